@@ -2,11 +2,12 @@
 
 #include "app/GameDlg.h"
 #include "platform/Afx.h"
+#include "res/ProgramResources.h"
 #include "res/Resource.h"
 
 CGameApp theApp;
 
-CGameApp::CGameApp() : CWinApp("Vantix") {}
+CGameApp::CGameApp() : CWinApp("Vantix", ProgramResources()) {}
 
 BOOL CGameApp::InitInstance()
 {

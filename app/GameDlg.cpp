@@ -13,6 +13,7 @@
 #include "platform/CSocketFile.h"
 #include "platform/CWinApp.h"
 #include "res/Resource.h"
+#include "wire/Protocol.h"
 
 BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -48,7 +49,7 @@ BOOL CGameDlg::OnInitDialog()
     m_pSocket = new CGameSocket;
     m_pSocket->m_pGameDlg = this;
     m_pSocket->Create(0, SOCK_STREAM_TYPE, FD_READ | FD_WRITE | FD_OOB | FD_ACCEPT | FD_CONNECT | FD_CLOSE, nullptr);
-    if (!m_pSocket->Connect(szAddress, kGameServerPort)) {
+    if (!m_pSocket->Connect(szAddress, wire::kGamePort)) {
         AfxMessageBox(IDS_CONNECT_FAILED);
         DestroyWindow();
         delete m_pSocket;
@@ -61,7 +62,7 @@ BOOL CGameDlg::OnInitDialog()
     CArchive loginWriter(m_pSocket->m_pFile, CArchive::store);
     m_strName = login.m_strName;
     m_strPassword = login.m_strPassword;
-    loginWriter << std::string("LOGIN") << m_strName << m_strPassword << std::string(kClientVersion);
+    loginWriter << std::string("LOGIN") << m_strName << m_strPassword << std::string(wire::kClientVersion);
 
     SetTimer(1, 200, nullptr);
 

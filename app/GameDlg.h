@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/ServerMessageHandler.h"
 #include "platform/CDialog.h"
 #include "platform/CFont.h"
 #include "screen/Picture.h"
@@ -12,13 +13,13 @@ class CMessageDlg;
 
 // The game window: the one long-lived window of the program, and the shared context of the
 // game: connection, game state, font and pictures.
-class CGameDlg : public CDialog {
+class CGameDlg : public CDialog, public ServerMessageHandler {
 public:
     explicit CGameDlg(CWnd* pParent = nullptr);
 
-    static constexpr const char* kClientVersion = "1.0.0.4";
-    static constexpr unsigned kGameServerPort = 2;
     static constexpr const char* kFallbackAddress = "2.2.2.2";
+
+    void EndDialog(int nResult) override { CDialog::EndDialog(nResult); }
 
     CGameSocket* m_pSocket = nullptr;
     CMessageDlg* m_pMessageDlg = nullptr;

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/ServerUnderTest.h"
+#include "bench/LoadFixture.h"
+#include "tests/server/support/ServerProcess.h"
 #include "bench/SimulatedPlayers.h"
 #include "tests/support/PrivateNetwork.h"
 
@@ -60,21 +61,23 @@ void RunOne(int players, const Options& options)
     const std::string directory = "/tmp/vantix-load-bench-" + std::to_string(players);
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
-    bench::ServerUnderTest::PrepareStore(directory, players);
+    const std::string db = directory + "/bench.db";
+    bench::PrepareStore(db, players);
 
     char questionSeconds[32];
     std::snprintf(questionSeconds, sizeof questionSeconds, "%g", options.questionSeconds);
-    bench::ServerUnderTest server(directory, {"--question-seconds", questionSeconds, "--settle-seconds", "1",
-                                              "--game-pause-seconds", "2", "--questions-per-game", "15"});
+    server_test::ServerProcess server(directory + "/server.log",
+                                      {"--db", db, "--question-seconds", questionSeconds, "--settle-seconds", "1",
+                                       "--game-pause-seconds", "2", "--questions-per-game", "15"});
     bench::SimulatedPlayers crowd({players, options.questionSeconds, 42});
     const double loginSeconds = crowd.LogIn();
 
-    const auto before = server.Stats();
+    const auto before = bench::StatsOf(server.Pid());
     const auto start = std::chrono::steady_clock::now();
     const auto deliveries = crowd.Play(options.questions);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto after = server.Stats();
-    server.Stop();
+    const auto after = bench::StatsOf(server.Pid());
+    server.Terminate();
 
     std::vector<double> all, last;
     for (const auto& delivery : deliveries) {

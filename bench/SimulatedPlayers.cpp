@@ -14,21 +14,15 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "bench/ServerUnderTest.h"
-#include "net/MessageCatalogue.h"
+#include "bench/LoadFixture.h"
+#include "server/ScoreRules.h"
+#include "wire/MessageCatalogue.h"
 
 namespace bench {
 namespace {
 
 constexpr int kMaxConnecting = 256;
 constexpr int kPlayersPerSourceAddress = 20000;  // stays within one address's ephemeral ports
-
-std::string Encode(wire::Message message) { return wire::Encode(wire::Direction::ClientToServer, message); }
-
-int PointsLeft(int secondsLeft)
-{
-    return secondsLeft >= 20 ? 1000 : static_cast<int>(secondsLeft * 0.05263157894736842 * 1000.0);
-}
 
 }  // namespace
 
@@ -124,8 +118,8 @@ void SimulatedPlayers::OnWritable(Player& player)
         player.connected = true;
         --connecting_;
         // The table comes back only once the login has succeeded: that is how a player knows.
-        Send(player, Encode({"LOGIN", {ServerUnderTest::PlayerName(player.index), std::string("bench"), std::string("1.0.0.4")}}));
-        Send(player, Encode({"TOPTEN", {}}));
+        Send(player, wire::Encode(wire::to_server::Login{PlayerName(player.index), "bench", std::string(wire::kClientVersion)}));
+        Send(player, wire::Encode(wire::to_server::TopTen{}));
     }
     while (!player.out.empty()) {
         const ssize_t n = send(player.fd, player.out.data(), player.out.size(), MSG_NOSIGNAL);
@@ -151,24 +145,24 @@ void SimulatedPlayers::OnReadable(Player& player)
     }
     player.in.append(chunk, static_cast<std::size_t>(n));
     for (;;) {
-        wire::Message message;
-        const auto result = wire::Decode(wire::Direction::ServerToClient, player.in, message, 1 << 20);
+        wire::ToClient message;
+        const auto result = wire::Decode(player.in, message, 1 << 20);
         if (result.status == wire::DecodeStatus::Incomplete)
             return;
         if (result.status == wire::DecodeStatus::Invalid)
             throw std::runtime_error("unreadable message from the server: " + result.error);
         player.in.erase(0, result.used);
-        if (message.word == "QUESTION")
-            OnQuestion(player, std::get<std::int32_t>(message.fields[6]), std::get<std::int32_t>(message.fields[7]),
-                       std::get<std::string>(message.fields[0]), arrived);
-        else if (message.word == "TOPTEN" && !player.loggedIn) {
+        using namespace wire::to_client;
+        if (const auto* question = std::get_if<Question>(&message))
+            OnQuestion(player, question->correctAnswer, question->questionNumber, question->question, arrived);
+        else if (std::holds_alternative<TopTen>(message) && !player.loggedIn) {
             player.loggedIn = true;
             ++loggedIn_;
-        } else if (message.word == "RECMESS")
-            Send(player, Encode({"MESSAGE", {}}));  // as the client does while its messaging window is closed
-        else if (message.word == "ENDGAME")
+        } else if (std::holds_alternative<RecMess>(message))
+            Send(player, wire::Encode(wire::to_server::PlayerList{}));  // as the client does while its messaging window is closed
+        else if (std::holds_alternative<EndGame>(message))
             Settle(player);
-        else if (message.word == "GETPLAYER" || message.word == "BADVERSION")
+        else if (std::holds_alternative<GetPlayer>(message) || std::holds_alternative<BadVersion>(message))
             throw std::runtime_error("the server refused player " + std::to_string(player.index));
     }
 }
@@ -232,32 +226,31 @@ void SimulatedPlayers::Perform(const Event& event)
         if (choice == player.answer)
             return;
         const int steps = seconds < player.tickPhase ? 0 : static_cast<int>(std::floor(seconds - player.tickPhase)) + 1;
-        const int points = PointsLeft(std::max(1, 30 - steps));
+        const int points = server::ScoreRules::PointsLeft(std::max(1, 30 - steps));
         player.totalTime = player.totalTime - player.lastTime + seconds;
         player.lastTime = seconds;
-        Send(player, Encode({"SCORE",
-                             {player.score - player.peekCost + (choice == player.correct ? points : 0), choice, player.answer,
-                              player.totalTime, player.lastTime}}));
+        Send(player, wire::Encode(wire::to_server::Score{player.score - player.peekCost + (choice == player.correct ? points : 0),
+                                                         choice, player.answer, player.totalTime, player.lastTime}));
         player.answer = choice;
         player.answerPoints = points;
         break;
     }
     case Action::Peek:
         player.peekCost += 100;
-        Send(player, Encode({"SCORE",
-                             {player.score - player.peekCost + (player.answer == player.correct ? player.answerPoints : 0),
-                              player.answer, player.answer, player.totalTime, player.lastTime}}));
-        Send(player, Encode({"PEEK", {}}));
+        Send(player, wire::Encode(wire::to_server::Score{
+                         player.score - player.peekCost + (player.answer == player.correct ? player.answerPoints : 0),
+                         player.answer, player.answer, player.totalTime, player.lastTime}));
+        Send(player, wire::Encode(wire::to_server::Peek{}));
         break;
     case Action::TopTen:
-        Send(player, Encode({"TOPTEN", {}}));
+        Send(player, wire::Encode(wire::to_server::TopTen{}));
         break;
     case Action::Hall:
-        Send(player, Encode({"HALL", {}}));
+        Send(player, wire::Encode(wire::to_server::Hall{}));
         break;
     case Action::Message: {
         const int other = static_cast<int>(Uniform(0, settings_.players));
-        Send(player, Encode({"SENDMESS", {ServerUnderTest::PlayerName(other), std::string("good luck!")}}));
+        Send(player, wire::Encode(wire::to_server::SendMess{PlayerName(other), "good luck!"}));
         break;
     }
     }

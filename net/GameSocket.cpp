@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/GameDlg.h"
+#include "net/ServerMessageHandler.h"
 #include "platform/Afx.h"
 #include "platform/CArchive.h"
 #include "platform/CSocketFile.h"

@@ -3,8 +3,8 @@
 #include "platform/CSocket.h"
 
 class CArchive;
-class CGameDlg;
 class CSocketFile;
+class ServerMessageHandler;
 
 // The connection to the game server. Each notification of arrived data is one dispatch:
 // a reader and a reply writer are opened, one message's command word is read, and the
@@ -16,7 +16,7 @@ public:
     void OnReceive(int nErrorCode) override;
 
     CSocketFile* m_pFile = nullptr;
-    CGameDlg* m_pGameDlg = nullptr;
+    ServerMessageHandler* m_pGameDlg = nullptr;  // the game window
 
 private:
     // Handlers, each given the reader positioned after the command word, and the reply writer.

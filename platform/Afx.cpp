@@ -58,9 +58,19 @@ int AfxMessageBox(const std::string& text, UINT nType)
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType) { return AfxMessageBox(AfxLoadString(nIDPrompt), nType); }
 
+namespace {
+
+const ResourceTable& Resources()
+{
+    static const ResourceTable none;
+    return AfxGetApp() ? AfxGetApp()->m_resources : none;
+}
+
+}  // namespace
+
 std::string AfxLoadString(UINT nID)
 {
-    for (const StringResource& entry : AfxGetResourceTable().strings)
+    for (const StringResource& entry : Resources().strings)
         if (entry.id == nID)
             return entry.text;
     return {};
@@ -68,7 +78,7 @@ std::string AfxLoadString(UINT nID)
 
 const DialogTemplate* AfxFindDialogTemplate(UINT id)
 {
-    for (const DialogTemplate& dialogTemplate : AfxGetResourceTable().dialogs)
+    for (const DialogTemplate& dialogTemplate : Resources().dialogs)
         if (dialogTemplate.id == id)
             return &dialogTemplate;
     return nullptr;
@@ -76,7 +86,7 @@ const DialogTemplate* AfxFindDialogTemplate(UINT id)
 
 const IconResource* AfxFindIcon(UINT id)
 {
-    for (const IconResource& icon : AfxGetResourceTable().icons)
+    for (const IconResource& icon : Resources().icons)
         if (icon.id == id)
             return &icon;
     return nullptr;

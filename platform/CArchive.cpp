@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ArchiveFormat.h"
 #include "platform/CArchiveException.h"
+#include "wire/FieldGrammar.h"
 
 namespace {
 
@@ -21,8 +21,13 @@ struct CArchive::ElementSource {
     std::uint8_t ReadU8() { return archive.ReadElement<std::uint8_t>(); }
     std::uint16_t ReadU16() { return archive.ReadElement<std::uint16_t>(); }
     std::uint32_t ReadU32() { return archive.ReadElement<std::uint32_t>(); }
-    void ReadBytes(char* destination, std::size_t count) { archive.ReadBytes(destination, count); }
-    [[noreturn]] void Reject(const char* reason) { throw CArchiveException(CArchiveException::endOfFile, reason); }
+    std::string ReadText(std::size_t count)
+    {
+        std::string text(count, '\0');
+        archive.ReadBytes(text.data(), count);
+        return text;
+    }
+    [[noreturn]] void Reject(const char* reason) { throw CArchiveException(CArchiveException::badFormat, reason); }
 };
 
 struct CArchive::ElementSink {
@@ -172,37 +177,37 @@ void CArchive::WriteBytes(const char* source, std::size_t count)
 CArchive& CArchive::operator<<(const std::string& text)
 {
     ElementSink sink{*this};
-    archive_format::WriteString(sink, text);
+    wire::grammar::WriteString(sink, text);
     return *this;
 }
 
 CArchive& CArchive::operator<<(std::int32_t value)
 {
-    WriteElement(archive_format::FromInt32(value));
+    WriteElement(wire::grammar::FromInt32(value));
     return *this;
 }
 
 CArchive& CArchive::operator<<(double value)
 {
-    WriteElement(archive_format::FromReal64(value));
+    WriteElement(wire::grammar::FromReal64(value));
     return *this;
 }
 
 CArchive& CArchive::operator>>(std::string& text)
 {
     ElementSource source{*this};
-    text = archive_format::ReadString(source, kMaxStringLength);
+    text = wire::grammar::ReadString(source, kMaxStringLength);
     return *this;
 }
 
 CArchive& CArchive::operator>>(std::int32_t& value)
 {
-    value = archive_format::ToInt32(ReadElement<std::uint32_t>());
+    value = wire::grammar::ToInt32(ReadElement<std::uint32_t>());
     return *this;
 }
 
 CArchive& CArchive::operator>>(double& value)
 {
-    value = archive_format::ToReal64(ReadElement<std::uint64_t>());
+    value = wire::grammar::ToReal64(ReadElement<std::uint64_t>());
     return *this;
 }

@@ -18,7 +18,11 @@ CWinApp* g_app = nullptr;
 
 CWinApp* AfxGetApp() { return g_app; }
 
-CWinApp::CWinApp(const char* lpszAppName) : m_pszAppName(lpszAppName) { g_app = this; }
+CWinApp::CWinApp(const char* lpszAppName, const ResourceTable& resources)
+    : m_pszAppName(lpszAppName), m_resources(resources)
+{
+    g_app = this;
+}
 
 CWinApp::~CWinApp() { g_app = nullptr; }
 

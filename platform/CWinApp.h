@@ -5,6 +5,7 @@
 #include "platform/AfxTypes.h"
 
 class CWnd;
+struct ResourceTable;
 struct GdiIcon;
 using HICON = GdiIcon*;
 
@@ -12,7 +13,8 @@ using HICON = GdiIcon*;
 // platform calls its InitInstance, and the program ends when InitInstance returns FALSE.
 class CWinApp {
 public:
-    explicit CWinApp(const char* lpszAppName);
+    // The platform finds every dialog template, string and icon in `resources`.
+    CWinApp(const char* lpszAppName, const ResourceTable& resources);
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
     virtual ~CWinApp();
@@ -26,5 +28,6 @@ public:
     HICON LoadIcon(UINT nIDResource) const;
 
     const char* m_pszAppName;
+    const ResourceTable& m_resources;
     CWnd* m_pMainWnd = nullptr;
 };

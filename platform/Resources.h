@@ -1,5 +1,5 @@
 // The program's resources: dialog templates, the string table and icons. The application
-// defines AfxGetResourceTable; the platform looks every resource up there.
+// object holds the program's table; the platform looks every resource up there.
 #pragma once
 
 #include <vector>
@@ -72,8 +72,6 @@ struct ResourceTable {
     std::vector<StringResource> strings;
     std::vector<IconResource> icons;
 };
-
-const ResourceTable& AfxGetResourceTable();
 
 const DialogTemplate* AfxFindDialogTemplate(UINT id);
 const IconResource* AfxFindIcon(UINT id);

@@ -2,6 +2,7 @@
 #include "platform/Resources.h"
 
 #include "res/ProgramIcon.h"
+#include "res/ProgramResources.h"
 #include "res/Resource.h"
 
 namespace {
@@ -73,7 +74,7 @@ DialogTemplate AboutBox()
 
 }  // namespace
 
-const ResourceTable& AfxGetResourceTable()
+const ResourceTable& ProgramResources()
 {
     static const ResourceTable table{
         {GameWindow(), LoginPrompt(), AboutBox()},

@@ -2,16 +2,11 @@
 
 #include <utility>
 
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 #include "server/PasswordHasher.h"
 
 namespace server {
 namespace {
-
-const std::string& Text(const wire::Message& message, std::size_t index)
-{
-    return std::get<std::string>(message.fields[index]);
-}
 
 // Profile text as stored: cut to its limit, UTF-8.
 std::string ProfileText(const std::string& wireText, std::size_t limit)
@@ -27,8 +22,8 @@ AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, Find
       log_(log),
       find_(std::move(find)),
       admit_(std::move(admit)),
-      getPlayer_(wire::Encode(wire::Direction::ServerToClient, {"GETPLAYER", {}})),
-      badVersion_(wire::Encode(wire::Direction::ServerToClient, {"BADVERSION", {}}))
+      getPlayer_(wire::Encode(wire::to_client::GetPlayer{})),
+      badVersion_(wire::Encode(wire::to_client::BadVersion{}))
 {
 }
 
@@ -76,15 +71,15 @@ void AccountDesk::HashWhileWaiting(Session& session, SessionState waiting, Work 
                });
 }
 
-void AccountDesk::OnLogin(Session& session, const wire::Message& login)
+void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
 {
-    const std::string& name = Text(login, 0);
-    const std::string& password = Text(login, 1);
-    const std::string& version = Text(login, 2);
+    const std::string& name = login.loginName;
+    const std::string& password = login.password;
+    const std::string& version = login.clientVersion;
     session.loginName = name;
     const std::string who = "login " + Who(session, name);
 
-    if (version != kClientVersion) {
+    if (version != wire::kClientVersion) {
         log_.Write(who + ": client version " + EventLog::Quoted(version) + " refused, answered BADVERSION");
         session.connection->Send(badVersion_);
         session.connection->Finish("client version refused");
@@ -119,10 +114,10 @@ void AccountDesk::OnLogin(Session& session, const wire::Message& login)
         });
 }
 
-void AccountDesk::OnNewPlayer(Session& session, const wire::Message& newPlayer)
+void AccountDesk::OnNewPlayer(Session& session, const wire::to_server::NewPlayer& newPlayer)
 {
-    const std::string& name = Text(newPlayer, 0);
-    const std::string& password = Text(newPlayer, 1);
+    const std::string& name = newPlayer.loginName;
+    const std::string& password = newPlayer.password;
     const std::string who = "registration " + Who(session, name);
 
     std::string problem = NameProblem(name);
@@ -138,15 +133,14 @@ void AccountDesk::OnNewPlayer(Session& session, const wire::Message& newPlayer)
         AskToRegister(session, who + ": the name is taken");
         return;
     }
-    account.cleanName = ProfileText(Text(newPlayer, 2), kMaxProfileField);
-    account.cityState = ProfileText(Text(newPlayer, 3), kMaxProfileField);
-    account.country = ProfileText(Text(newPlayer, 4), kMaxProfileField);
-    account.email = ProfileText(Text(newPlayer, 5), kMaxProfileField);
-    account.team = ProfileText(Text(newPlayer, 6), kMaxProfileField);
-    account.info = ProfileText(Text(newPlayer, 7), kMaxProfileInfo);
-    const std::string& sex = Text(newPlayer, 8);
-    account.sex = sex == "M" || sex == "F" ? sex : "?";
-    account.age = std::get<std::int32_t>(newPlayer.fields[9]);
+    account.cleanName = ProfileText(newPlayer.cleanName, kMaxProfileField);
+    account.cityState = ProfileText(newPlayer.cityState, kMaxProfileField);
+    account.country = ProfileText(newPlayer.country, kMaxProfileField);
+    account.email = ProfileText(newPlayer.email, kMaxProfileField);
+    account.team = ProfileText(newPlayer.team, kMaxProfileField);
+    account.info = ProfileText(newPlayer.info, kMaxProfileInfo);
+    account.sex = newPlayer.sex == "M" || newPlayer.sex == "F" ? newPlayer.sex : "?";
+    account.age = newPlayer.age;
 
     HashWhileWaiting(
         session, SessionState::Registering, [password] { return PasswordHasher::Hash(password); },

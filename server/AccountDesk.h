@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/MessageCatalogue.h"
+#include "wire/MessageCatalogue.h"
 #include "server/BackgroundWork.h"
 #include "server/EventLog.h"
 #include "server/Session.h"
@@ -17,7 +17,6 @@ namespace server {
 
 class AccountDesk {
 public:
-    static constexpr std::string_view kClientVersion = "1.0.0.4";
     static constexpr std::size_t kMaxNameLength = 32;
     static constexpr std::size_t kMaxPasswordLength = 1024;
     static constexpr std::size_t kMaxProfileField = 100;
@@ -29,8 +28,8 @@ public:
 
     AccountDesk(Store& store, BackgroundWork& work, EventLog& log, FindSession find, Admit admit);
 
-    void OnLogin(Session& session, const wire::Message& login);
-    void OnNewPlayer(Session& session, const wire::Message& newPlayer);
+    void OnLogin(Session& session, const wire::to_server::Login& login);
+    void OnNewPlayer(Session& session, const wire::to_server::NewPlayer& newPlayer);
 
     // Why a name cannot belong to an account, or empty when it can.
     static std::string NameProblem(std::string_view name);

@@ -100,10 +100,9 @@ void Connection::HandleInput()
     std::size_t used = 0;
     bool completedOne = false;
     while (!paused_ && !closed_ && !finishing_ && input_.size() - used >= inputNeeded_) {
-        wire::Message message;
+        wire::ToServer message;
         const std::string_view rest = std::string_view(input_).substr(used);
-        const wire::DecodeResult result =
-            wire::Decode(wire::Direction::ClientToServer, rest, message, limits_.maxStringLength);
+        const wire::DecodeResult result = wire::Decode(rest, message, limits_.maxStringLength);
         if (result.status == wire::DecodeStatus::Invalid) {
             Close("unreadable input (" + result.error + ")");
             return;

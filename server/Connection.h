@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "net/MessageCatalogue.h"
+#include "wire/MessageCatalogue.h"
 
 namespace server {
 
@@ -21,7 +21,7 @@ class Connection;
 class ConnectionHandler {
 public:
     virtual ~ConnectionHandler() = default;
-    virtual void OnMessage(Connection& connection, wire::Message& message) = 0;
+    virtual void OnMessage(Connection& connection, wire::ToServer& message) = 0;
     // Called once, from the event loop, after the connection has been closed.
     virtual void OnClosed(std::uint64_t connectionId, const std::string& reason) = 0;
 };

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 
 namespace server {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 #include "server/LocalDate.h"
 
 namespace server {
@@ -13,8 +13,6 @@ std::chrono::steady_clock::duration Seconds(double seconds)
 {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
-
-std::string Encode(wire::Message message) { return wire::Encode(wire::Direction::ServerToClient, message); }
 
 }  // namespace
 
@@ -116,10 +114,9 @@ void GameHost::SendQuestion()
     const int number = static_cast<int>(++nextQuestion_);
     round_.Start(Prepare(questions_[nextQuestion_ - 1]));
     const PlayedQuestion& question = round_.Question();
-    const std::string bytes = Encode({"QUESTION",
-                                      {question.text, question.answers[0], question.answers[1], question.answers[2],
-                                       question.answers[3], question.answers[4], question.correct, number,
-                                       question.category}});
+    const std::string bytes = wire::Encode(wire::to_client::Question{
+        question.text, question.answers[0], question.answers[1], question.answers[2], question.answers[3],
+        question.answers[4], question.correct, number, question.category});
     // Each question is timed from the previous one, so that the schedule does not drift.
     if (number > 1)
         questionSentAt_ += Seconds(timing_.questionSeconds + timing_.settleSeconds);
@@ -137,22 +134,19 @@ void GameHost::SendQuestion()
     });
 }
 
-void GameHost::OnScore(Session& session, const wire::Message& score)
+void GameHost::OnScore(Session& session, const wire::to_server::Score& score)
 {
-    const auto reportedScore = std::get<std::int32_t>(score.fields[0]);
-    const auto answer = std::get<std::int32_t>(score.fields[1]);
-    const auto previous = std::get<std::int32_t>(score.fields[2]);
-    const auto reportedSeconds = std::get<double>(score.fields[4]);
+    const int answer = score.answer;
     // An unchanged answer is the report that precedes a peek, not a choice.
-    if (!round_.Open() || answer < 1 || answer > 5 || answer == previous)
+    if (!round_.Open() || answer < 1 || answer > wire::kAnswerCount || answer == score.previousAnswer)
         return;
     Choice* choice = round_.Find(session.accountId);
     if (!choice || choice->connectionId != session.connection->Id())
         return;  // joined after the question went out
 
     const double sinceSent = std::chrono::duration<double>(Clock::now() - choice->sentAt).count();
-    const double seconds = rules_.EffectiveSeconds(reportedSeconds, sinceSent);
-    const std::int64_t reportedPoints = reportedScore - (session.client.score - session.client.peekCost);
+    const double seconds = rules_.EffectiveSeconds(score.lastAnswerTime, sinceSent);
+    const std::int64_t reportedPoints = score.score - (session.client.score - session.client.peekCost);
     const bool correct = answer == round_.Question().correct;
     round_.Choose(*choice, answer, seconds, ScoreRules::Award(correct, reportedPoints, seconds));
     session.client.answer = answer;
@@ -166,19 +160,18 @@ void GameHost::OnPeek(Session& session)
         table_.Row(session.accountId, session.name).score -= ScoreRules::kPeekCost;
     const Choice* choice = round_.Find(session.accountId);
     const int same = choice ? round_.ChoseAnswer(choice->answer) : 0;
-    session.connection->Send(Encode({"RECPEEK", {same, static_cast<std::int32_t>(round_.Players())}}));
+    session.connection->Send(wire::Encode(wire::to_client::RecPeek{same, static_cast<std::int32_t>(round_.Players())}));
 }
 
 void GameHost::SendTopTen(Session& session) { session.connection->Send(topTen_); }
 
 void GameHost::RankTopTen()
 {
-    wire::Message message{"TOPTEN", {}};
+    wire::to_client::TopTen message;
     for (const Standing* row : table_.Ranked(10))
-        message.fields.insert(message.fields.end(), {row->name, GameTable::WireScore(row->score), row->lastAnswer,
-                                                     row->totalTime, row->lastAnswerTime});
-    message.fields.emplace_back(std::string(wire::kListEnd));
-    topTen_ = Encode(std::move(message));
+        message.rows.push_back(
+            {row->name, GameTable::WireScore(row->score), row->lastAnswer, row->totalTime, row->lastAnswerTime});
+    topTen_ = wire::Encode(message);
 }
 
 void GameHost::Settle()
@@ -229,7 +222,7 @@ void GameHost::FinishGame()
                     if (stored.value) {
                         hall_.Invalidate();
                         // Only a committed game is announced.
-                        Broadcast(Encode({"ENDGAME", {winner, winnerScore}}));
+                        Broadcast(wire::Encode(wire::to_client::EndGame{winner, winnerScore}));
                         log_.Write(game + " finished with " + std::to_string(players) + " players, stored as #" +
                                    std::to_string(*stored.value) + "; winner " + EventLog::Quoted(winner) + " with " +
                                    std::to_string(winnerScore));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "net/MessageCatalogue.h"
+#include "wire/MessageCatalogue.h"
 #include "server/BackgroundWork.h"
 #include "server/EventLog.h"
 #include "server/GameTable.h"
@@ -38,7 +38,7 @@ public:
     void Join(Session& session);
     void Leave(Session& session);
 
-    void OnScore(Session& session, const wire::Message& score);
+    void OnScore(Session& session, const wire::to_server::Score& score);
     void OnPeek(Session& session);
     void SendTopTen(Session& session);
 

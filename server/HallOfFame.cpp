@@ -1,21 +1,19 @@
 #include "server/HallOfFame.h"
 
-#include "net/MessageCatalogue.h"
-#include "platform/Cp1252.h"
+#include "wire/MessageCatalogue.h"
+#include "wire/Cp1252.h"
 #include "server/GameTable.h"
 #include "server/LocalDate.h"
 
 namespace server {
 namespace {
 
-void AddRows(std::vector<wire::Field>& fields, const std::vector<HallRow>& rows)
+wire::List<wire::HallRow> WireRows(const std::vector<HallRow>& rows)
 {
-    for (const HallRow& row : rows) {
-        fields.emplace_back(cp1252::FromUtf8(row.name));
-        fields.emplace_back(GameTable::WireScore(row.score));
-        fields.emplace_back(row.date);
-    }
-    fields.emplace_back(std::string(wire::kListEnd));
+    wire::List<wire::HallRow> wireRows;
+    for (const HallRow& row : rows)
+        wireRows.push_back({cp1252::FromUtf8(row.name), GameTable::WireScore(row.score), row.date});
+    return wireRows;
 }
 
 }  // namespace
@@ -25,10 +23,7 @@ const std::string& HallOfFame::Message()
     const std::string today = LocalDate::Today();
     if (today != day_) {
         const HallOfFameRows rows = store_.LoadHallOfFame(LocalDate::DaysEndingWith(today, kDays));
-        wire::Message message{"HALL", {}};
-        AddRows(message.fields, rows.today);
-        AddRows(message.fields, rows.lastDays);
-        message_ = wire::Encode(wire::Direction::ServerToClient, message);
+        message_ = wire::Encode(wire::to_client::Hall{WireRows(rows.today), WireRows(rows.lastDays)});
         day_ = today;
     }
     return message_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 
 namespace server {
 namespace {

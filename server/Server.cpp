@@ -4,17 +4,15 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 
 namespace server {
 namespace {
 
-const std::string& Text(const wire::Message& message, std::size_t index)
-{
-    return std::get<std::string>(message.fields[index]);
-}
-
-std::string Encode(wire::Message message) { return wire::Encode(wire::Direction::ServerToClient, message); }
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
 
 std::string SecondsText(double seconds)
 {
@@ -172,7 +170,7 @@ std::string Server::Who(const Session& session) const
     return EventLog::Quoted(name) + " from " + session.connection->Peer();
 }
 
-void Server::OnMessage(Connection& connection, wire::Message& message)
+void Server::OnMessage(Connection& connection, wire::ToServer& message)
 {
     Session* session = Find(connection.Id());
     if (!session)
@@ -180,7 +178,7 @@ void Server::OnMessage(Connection& connection, wire::Message& message)
     try {
         Dispatch(*session, message);
     } catch (const std::exception& error) {
-        log_.Write("error: " + message.word + " from " + Who(*session) + ": " + error.what());
+        log_.Write("error: " + std::string(wire::Word(message)) + " from " + Who(*session) + ": " + error.what());
         connection.Close("server error");
     }
 }
@@ -198,41 +196,37 @@ void Server::OnClosed(std::uint64_t connectionId, const std::string& reason)
     sessions_.erase(it);
 }
 
-void Server::Dispatch(Session& session, const wire::Message& message)
+void Server::Dispatch(Session& session, const wire::ToServer& message)
 {
-    const std::string& word = message.word;
+    using namespace wire::to_server;
     switch (session.state) {
     case SessionState::AwaitingLogin:
-        if (word == "LOGIN")
-            desk_.OnLogin(session, message);
+        if (const auto* login = std::get_if<Login>(&message))
+            desk_.OnLogin(session, *login);
         if (session.state != SessionState::AwaitingLogin)
             session.connection->SetMaxStringLength(ConnectionLimits{}.maxStringLength);
         return;  // nothing else is served before a login
     case SessionState::AwaitingRegistration:
-        if (word == "NEWPLAYER")
-            desk_.OnNewPlayer(session, message);
+        if (const auto* newPlayer = std::get_if<NewPlayer>(&message))
+            desk_.OnNewPlayer(session, *newPlayer);
         return;
     case SessionState::Playing:
         break;
     default:
         return;
     }
-    if (word == "SCORE")
-        game_.OnScore(session, message);
-    else if (word == "PEEK")
-        game_.OnPeek(session);
-    else if (word == "TOPTEN")
-        game_.SendTopTen(session);
-    else if (word == "HALL")
-        session.connection->Send(hall_.Message());
-    else if (word == "MESSAGE")
-        SendPlayerList(session);
-    else if (word == "SENDMESS")
-        OnSendMessage(session, message);
-    else if (word == "SENDPROFILE")
-        OnSendProfile(session, message);
-    else if (word == "NEWQUESTION")
-        OnNewQuestion(session, message);
+    std::visit(Overloaded{
+                   [&](const Score& score) { game_.OnScore(session, score); },
+                   [&](const Peek&) { game_.OnPeek(session); },
+                   [&](const TopTen&) { game_.SendTopTen(session); },
+                   [&](const Hall&) { session.connection->Send(hall_.Message()); },
+                   [&](const PlayerList&) { SendPlayerList(session); },
+                   [&](const SendMess& sent) { OnSendMessage(session, sent); },
+                   [&](const SendProfile& request) { OnSendProfile(session, request); },
+                   [&](const NewQuestion& submitted) { OnNewQuestion(session, submitted); },
+                   [](const auto&) {},  // a second "LOGIN" or "NEWPLAYER" changes nothing
+               },
+               message);
 }
 
 void Server::Admit(Session& session, const std::string& how)
@@ -251,18 +245,14 @@ void Server::Admit(Session& session, const std::string& how)
 
 void Server::SendPlayerList(Session& session)
 {
-    wire::Message list{"PLAYMESS", {}};
-    for (std::string& name : lobby_.OthersThan(session))
-        list.fields.emplace_back(std::move(name));
-    list.fields.emplace_back(std::string(wire::kListEnd));
-    session.connection->Send(Encode(std::move(list)));
+    session.connection->Send(wire::Encode(wire::to_client::PlayMess{lobby_.OthersThan(session)}));
 }
 
-void Server::OnSendMessage(Session& session, const wire::Message& message)
+void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& message)
 {
-    const std::string& recipientName = Text(message, 0);
-    const std::string text = Text(message, 1).substr(0, kMaxMessageText);
-    const auto tell = [&](const std::string& note) { session.connection->Send(Encode({"RECMESS", {note}})); };
+    const std::string& recipientName = message.recipient;
+    const std::string text = message.text.substr(0, kMaxMessageText);
+    const auto tell = [&](const std::string& note) { session.connection->Send(wire::Encode(wire::to_client::RecMess{note})); };
     if (!session.messages.TryTake()) {
         tell("Not sent to " + recipientName + ": too many messages at once, please wait a moment.");
         return;
@@ -272,31 +262,32 @@ void Server::OnSendMessage(Session& session, const wire::Message& message)
         tell(recipientName + " is not connected, so the message was not delivered.");
         return;
     }
-    recipient->connection->Send(Encode({"RECMESS", {session.name + ": " + text}}));
+    recipient->connection->Send(wire::Encode(wire::to_client::RecMess{session.name + ": " + text}));
 }
 
-void Server::OnSendProfile(Session& session, const wire::Message& message)
+void Server::OnSendProfile(Session& session, const wire::to_server::SendProfile& request)
 {
-    const Profile profile = store_.LoadProfile(cp1252::ToUtf8(Text(message, 0))).value_or(Profile{});
+    const Profile profile = store_.LoadProfile(cp1252::ToUtf8(request.playerName)).value_or(Profile{});
     const auto wireText = [](const std::string& utf8) { return cp1252::FromUtf8(utf8); };
-    session.connection->Send(Encode({"RECPROFILE",
-                                     {wireText(profile.country), wireText(profile.cityState), wireText(profile.email),
-                                      wireText(profile.team), wireText(profile.info), wireText(profile.sex), profile.age,
-                                      profile.averageScore, profile.gamesPlayed}}));
+    session.connection->Send(wire::Encode(wire::to_client::RecProfile{
+        wireText(profile.country), wireText(profile.cityState), wireText(profile.email), wireText(profile.team),
+        wireText(profile.info), wireText(profile.sex), profile.age, profile.averageScore, profile.gamesPlayed}));
 }
 
-void Server::OnNewQuestion(Session& session, const wire::Message& message)
+void Server::OnNewQuestion(Session& session, const wire::to_server::NewQuestion& submitted)
 {
     const std::string who = Who(session);
-    Submission submission{session.accountId, {}, {}, std::get<std::int32_t>(message.fields[6])};
+    Submission submission{session.accountId, {}, {}, submitted.correctAnswer};
     std::string problem;
-    if (Text(message, 0).empty() || Text(message, 0).size() > kMaxSubmittedQuestion)
+    if (submitted.question.empty() || submitted.question.size() > kMaxSubmittedQuestion)
         problem = "the question is empty or longer than " + std::to_string(kMaxSubmittedQuestion) + " characters";
-    submission.question = cp1252::ToUtf8(Text(message, 0));
-    for (std::size_t i = 0; i < 5; ++i) {
-        if (Text(message, i + 1).size() > kMaxSubmittedAnswer)
+    submission.question = cp1252::ToUtf8(submitted.question);
+    const std::string* answers[] = {&submitted.answer1, &submitted.answer2, &submitted.answer3, &submitted.answer4,
+                                    &submitted.answer5};
+    for (std::size_t i = 0; i < std::size(answers); ++i) {
+        if (answers[i]->size() > kMaxSubmittedAnswer)
             problem = "an answer is longer than " + std::to_string(kMaxSubmittedAnswer) + " characters";
-        submission.answers[i] = cp1252::ToUtf8(Text(message, i + 1));
+        submission.answers[i] = cp1252::ToUtf8(*answers[i]);
     }
     if (problem.empty() && store_.CountPendingBy(session.accountId) >= kMaxPendingPerPlayer)
         problem = "the player has " + std::to_string(kMaxPendingPerPlayer) + " questions waiting for review already";

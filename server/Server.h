@@ -34,22 +34,22 @@ public:
     void Start();
     void Stop();
 
-    void OnMessage(Connection& connection, wire::Message& message) override;
+    void OnMessage(Connection& connection, wire::ToServer& message) override;
     void OnClosed(std::uint64_t connectionId, const std::string& reason) override;
 
 private:
     void Listen();
     void Accept();
     void Sweep();
-    void Dispatch(Session& session, const wire::Message& message);
+    void Dispatch(Session& session, const wire::ToServer& message);
     void Admit(Session& session, const std::string& how);
     Session* Find(std::uint64_t connectionId);
     std::string Who(const Session& session) const;
 
     void SendPlayerList(Session& session);
-    void OnSendMessage(Session& session, const wire::Message& message);
-    void OnSendProfile(Session& session, const wire::Message& message);
-    void OnNewQuestion(Session& session, const wire::Message& message);
+    void OnSendMessage(Session& session, const wire::to_server::SendMess& message);
+    void OnSendProfile(Session& session, const wire::to_server::SendProfile& request);
+    void OnNewQuestion(Session& session, const wire::to_server::NewQuestion& submitted);
 
     asio::io_context& loop_;
     ServeSettings settings_;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 
 inline QString ToQString(const std::string& text)
 {

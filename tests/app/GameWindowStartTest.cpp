@@ -17,7 +17,7 @@
 #include <filesystem>
 
 #include "app/GameDlg.h"
-#include "net/MessageCatalogue.h"
+#include "wire/MessageCatalogue.h"
 #include "platform/Afx.h"
 #include "platform/CWinApp.h"
 #include "res/Resource.h"
@@ -34,11 +34,9 @@ namespace fs = std::filesystem;
 const char* const kPictures[] = {"BACK.BMP", "MOVIES.BMP", "GEOGRAPH.BMP", "HISTORY.BMP",
                                  "SPORTS.BMP", "BUSINESS.BMP", "WINNER.BMP"};
 
-std::string ServerMessage(const wire::Message& message) { return wire::Encode(wire::Direction::ServerToClient, message); }
-
 std::string LoginBytes(const std::string& name, const std::string& password)
 {
-    return wire::Encode(wire::Direction::ClientToServer, {"LOGIN", {name, password, std::string("1.0.0.4")}});
+    return wire::Encode(wire::to_server::Login{name, password, "1.0.0.4"});
 }
 
 void LogIn(QWidget* prompt, const QString& name, const QString& password)
@@ -297,9 +295,9 @@ protected:
     std::unique_ptr<ScriptedPeer> server;
 };
 
-const std::string kBadVersion = ServerMessage({"BADVERSION", {}});
-const std::string kProfile = ServerMessage(
-    {"RECPROFILE", {"Norway", "Oslo", "ann@example.org", "Owls", "Likes maps", "F", 34, 5120, 12}});
+const std::string kBadVersion = wire::Encode(wire::to_client::BadVersion{});
+const std::string kProfile =
+    wire::Encode(wire::to_client::RecProfile{"Norway", "Oslo", "ann@example.org", "Owls", "Likes maps", "F", 34, 5120, 12});
 
 TEST_F(ServerMessages, BadVersionEndsTheProgramAfterItsMessage)
 {
@@ -332,7 +330,7 @@ TEST_F(ServerMessages, AnUnknownWordDropsWhatArrivedWithItAndChangesNothing)
     bool sawMessage = false;
     ModalScript script;
     LogInThen(script, [&](QWidget*) {
-        server->Send(ServerMessage({"RECMESS", {std::string("hi")}}).replace(1, 7, "NOTAWORD") + kBadVersion);
+        server->Send(wire::Encode(wire::to_client::RecMess{"hi"}).replace(1, 7, "NOTAWORD") + kBadVersion);
         RunEventsFor(600);
         sawMessage = FindWindow("Vantix") != nullptr;
         server->Send(kBadVersion);

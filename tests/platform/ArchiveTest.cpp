@@ -3,19 +3,13 @@
 #include <cstring>
 #include <deque>
 
-#include "net/MessageCatalogue.h"
 #include "platform/CArchive.h"
 #include "platform/CArchiveException.h"
+#include "tests/wire/WireBytes.h"
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string bytes;
-    for (int v : values)
-        bytes += static_cast<char>(v);
-    return bytes;
-}
+using namespace wire_bytes;
 
 // Records each write as one send.
 class SendRecorder : public CFile {
@@ -68,78 +62,52 @@ private:
     std::deque<std::string> m_pieces;
 };
 
-void Store(CArchive& archive, const wire::Field& field)
+// Writes a message through the archive, field by field, as the client's senders do.
+void Store(CArchive& archive, const AnyMessage& message)
 {
-    std::visit([&](const auto& value) { archive << value; }, field);
+    std::visit(
+        [&](const auto& direction) {
+            std::visit(
+                [&](const auto& typed) {
+                    archive << std::string(typed.kWord);
+                    wire::PutFields(typed, [&](const char*, const auto& value) { archive << value; });
+                },
+                direction);
+        },
+        message);
 }
 
-wire::Field LoadLike(CArchive& archive, const wire::Field& expected)
+// Reads a message of the same kind as `shape` through the archive, field by field, as the
+// client's handlers do.
+AnyMessage LoadLike(CArchive& archive, const AnyMessage& shape)
 {
     return std::visit(
-        [&](const auto& shape) -> wire::Field {
-            std::decay_t<decltype(shape)> value{};
-            archive >> value;
-            return value;
+        [&](const auto& direction) -> AnyMessage {
+            return std::visit(
+                [&](const auto& typed) -> std::decay_t<decltype(direction)> {
+                    std::decay_t<decltype(typed)> message;
+                    std::string word;
+                    archive >> word;
+                    EXPECT_EQ(word, message.kWord);
+                    wire::TakeFields(message, [&](const char*, auto& value) { archive >> value; });
+                    return message;
+                },
+                direction);
         },
-        expected);
+        shape);
 }
 
-struct EncodingRow {
-    std::string name;
-    std::vector<wire::Field> fields;
-    std::string bytes;
-};
+class ArchiveGood : public testing::TestWithParam<MessageRow> {};
+class ArchiveReaderOnly : public testing::TestWithParam<MessageRow> {};
+class ArchiveTruncated : public testing::TestWithParam<MessageRow> {};
+class ArchiveCorrupt : public testing::TestWithParam<CorruptRow> {};
 
-void PrintTo(const EncodingRow& row, std::ostream* out) { *out << row.name; }
-
-std::vector<EncodingRow> EncodingRows()
+TEST_P(ArchiveGood, WriterSendsExactlyTheseBytes)
 {
-    std::vector<EncodingRow> rows = {
-        {"Peek", {std::string("PEEK")}, Bytes({0x04, 'P', 'E', 'E', 'K'})},
-        {"Score",
-         {std::string("SCORE"), 1234, 3, 0, 19.75, 7.25},
-         Bytes({0x05, 'S', 'C', 'O', 'R', 'E', 0xD2, 0x04, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x33,
-                0x40, 0, 0, 0, 0, 0, 0, 0x1D, 0x40})},
-        {"EmptyString", {std::string()}, Bytes({0x00})},
-        {"MinusHundred", {-100}, Bytes({0x9C, 0xFF, 0xFF, 0xFF})},
-        {"EmptyHall",
-         {std::string("HALL"), std::string("NOMORE"), std::string("NOMORE")},
-         Bytes({0x04, 'H', 'A', 'L', 'L', 0x06, 'N', 'O', 'M', 'O', 'R', 'E', 0x06, 'N', 'O', 'M', 'O', 'R', 'E'})},
-    };
-    const std::pair<std::size_t, std::string> boundaries[] = {{254, Bytes({0xFE})},
-                                                              {255, Bytes({0xFF, 0xFF, 0x00})},
-                                                              {65533, Bytes({0xFF, 0xFD, 0xFF})},
-                                                              {65534, Bytes({0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00})},
-                                                              {70000, Bytes({0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00})}};
-    for (const auto& [length, prefix] : boundaries)
-        rows.push_back({"String" + std::to_string(length), {std::string(length, 'x')}, prefix + std::string(length, 'x')});
-    return rows;
-}
-
-// Forms the reader accepts but the writer never chooses.
-std::vector<EncodingRow> ReaderOnlyRows()
-{
-    return {
-        {"SixteenBitPrefix", {std::string("hello")}, Bytes({0xFF, 0x05, 0x00, 'h', 'e', 'l', 'l', 'o'})},
-        {"ThirtyTwoBitPrefix", {std::string("hello")},
-         Bytes({0xFF, 0xFF, 0xFF, 0x05, 0x00, 0x00, 0x00, 'h', 'e', 'l', 'l', 'o'})},
-        {"WideString", {std::string("Hi")}, Bytes({0xFF, 0xFE, 0xFF, 0x02, 0x48, 0x00, 0x69, 0x00})},
-        {"WideStringEndsAtZero", {std::string("H\xE9")}, Bytes({0xFF, 0xFE, 0xFF, 0x03, 0x48, 0x00, 0xE9, 0x00, 0, 0})},
-        {"WideStringWithLongPrefix", {std::string("Hi")},
-         Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0x02, 0x00, 0x48, 0x00, 0x69, 0x00})},
-    };
-}
-
-class ArchiveEncoding : public testing::TestWithParam<EncodingRow> {};
-class ArchiveDecoding : public testing::TestWithParam<EncodingRow> {};
-
-TEST_P(ArchiveEncoding, WriterSendsExactlyTheseBytes)
-{
-    const EncodingRow& row = GetParam();
+    const MessageRow& row = GetParam();
     SendRecorder connection;
     CArchive writer(&connection, CArchive::store);
-    for (const wire::Field& field : row.fields)
-        Store(writer, field);
+    Store(writer, row.message);
     const bool fitsTheBuffer = row.bytes.size() <= CArchive::kDefaultBufferSize;
     if (fitsTheBuffer) {
         EXPECT_TRUE(connection.sends.empty()) << "nothing leaves before the writer is closed";
@@ -151,23 +119,58 @@ TEST_P(ArchiveEncoding, WriterSendsExactlyTheseBytes)
     }
 }
 
-void ExpectReadExactly(const EncodingRow& row)
+void ExpectReadExactly(const MessageRow& row)
 {
     PiecewiseStream connection({row.bytes + "next"});
     CArchive reader(&connection, CArchive::load);
-    for (const wire::Field& field : row.fields)
-        EXPECT_EQ(LoadLike(reader, field), field);
+    EXPECT_EQ(LoadLike(reader, row.message), row.message);
     reader.Close();
     EXPECT_EQ(connection.Rest(), "next") << "bytes behind the message stay for the next reader";
 }
 
-TEST_P(ArchiveEncoding, ReaderTakesExactlyTheseBytes) { ExpectReadExactly(GetParam()); }
-TEST_P(ArchiveDecoding, ReaderTakesExactlyTheseBytes) { ExpectReadExactly(GetParam()); }
+TEST_P(ArchiveGood, ReaderTakesExactlyTheseBytes) { ExpectReadExactly(GetParam()); }
+TEST_P(ArchiveReaderOnly, ReaderTakesExactlyTheseBytes) { ExpectReadExactly(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Table, ArchiveEncoding, testing::ValuesIn(EncodingRows()),
-                         [](const auto& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(Table, ArchiveDecoding, testing::ValuesIn(ReaderOnlyRows()),
-                         [](const auto& info) { return info.param.name; });
+TEST_P(ArchiveTruncated, ReaderFailsWithTheEndOfData)
+{
+    PiecewiseStream connection({GetParam().bytes});
+    CArchive reader(&connection, CArchive::load);
+    try {
+        LoadLike(reader, GetParam().message);
+        FAIL() << "read past the end";
+    } catch (const CArchiveException& error) {
+        EXPECT_EQ(error.m_cause, CArchiveException::endOfFile);
+    }
+}
+
+TEST_P(ArchiveCorrupt, ReaderRefusesTheBadString)
+{
+    const CorruptRow& row = GetParam();
+    PiecewiseStream connection({row.bytes + std::string(64, 'x')});
+    CArchive reader(&connection, CArchive::load);
+    try {
+        for (std::string text;;)
+            reader >> text;
+    } catch (const CArchiveException& error) {
+        EXPECT_EQ(error.m_cause, CArchiveException::badFormat);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveGood, testing::ValuesIn(GoodRows()), [](const auto& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveReaderOnly, testing::ValuesIn(ReaderOnlyRows()),
+                         [](const auto& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveTruncated, testing::ValuesIn(TruncatedRows()),
+                         [](const auto& i) { return Name(i.param); });
+// Only the catalogue knows the command words; the archive reads any word.
+std::vector<CorruptRow> ArchiveRejectedRows()
+{
+    std::vector<CorruptRow> rows = CorruptRows();
+    std::erase_if(rows, [](const CorruptRow& row) { return !row.archiveRejects; });
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveCorrupt, testing::ValuesIn(ArchiveRejectedRows()),
+                         [](const auto& i) { return Name(i.param); });
 
 TEST(ArchiveReader, WaitsForTheRestOfAFieldAcrossReceives)
 {
@@ -205,23 +208,6 @@ TEST(ArchiveReader, EndOfDataFailsTheUnfinishedFieldAfterEarlierOnes)
     }
 }
 
-TEST(ArchiveReader, RefusesStringsThatCannotBeValid)
-{
-    const struct {
-        const char* name;
-        std::string bytes;
-    } rows[] = {
-        {"announced over 1 MiB", Bytes({0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x10, 0x00})},
-        {"wide marker after wide marker", Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x01, 'x', 0})},
-    };
-    for (const auto& row : rows) {
-        PiecewiseStream stream({row.bytes + std::string(64, 'x')});
-        CArchive reader(&stream, CArchive::load);
-        std::string text;
-        EXPECT_THROW(reader >> text, CArchiveException) << row.name;
-    }
-}
-
 TEST(ArchiveWriter, LongMessageLeavesInTwoSendsThatMakeItsEncoding)
 {
     const std::string question(5000, 'Q');
@@ -234,9 +220,8 @@ TEST(ArchiveWriter, LongMessageLeavesInTwoSendsThatMakeItsEncoding)
     writer.Close();
     ASSERT_EQ(connection.sends.size(), 2u);
     EXPECT_EQ(connection.sends[0].size(), CArchive::kDefaultBufferSize);
-    EXPECT_EQ(connection.All(),
-              wire::Encode(wire::Direction::ClientToServer,
-                           {"NEWQUESTION", {question, "a", "b", "c", "None given", "None given", 2}}));
+    EXPECT_EQ(connection.All(), wire::Encode(wire::to_server::NewQuestion{question, "a", "b", "c", "None given",
+                                                                          "None given", 2}));
 }
 
 TEST(ArchiveWriter, ClosingAnEmptyWriterSendsNothing)

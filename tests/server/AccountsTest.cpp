@@ -49,14 +49,14 @@ TEST_F(Accounts, RefusedLoginsAreAnsweredAndLogged)
         ann.Register({"ann", "right"});
     }
     WireClient oldClient;
-    oldClient.Send({"LOGIN", {std::string("ann"), std::string("right"), std::string("1.0.0.3")}});
-    oldClient.Await("BADVERSION");
+    oldClient.Send(wire::to_server::Login{"ann", "right", "1.0.0.3"});
+    oldClient.Await<wire::to_client::BadVersion>();
     EXPECT_TRUE(oldClient.ClosedWithin(5s));
     EXPECT_TRUE(server->WaitForLog("client version \"1.0.0.3\" refused, answered BADVERSION"));
 
     WireClient guesser;
-    guesser.Send({"LOGIN", {std::string("ann"), std::string("wrong"), std::string("1.0.0.4")}});
-    wire::Message anything;
+    guesser.Send(wire::to_server::Login{"ann", "wrong", "1.0.0.4"});
+    wire::ToClient anything;
     EXPECT_FALSE(guesser.Next(anything, 1s)) << "the protocol has no answer to a wrong password";
     EXPECT_TRUE(guesser.ClosedWithin(5s));
     EXPECT_TRUE(server->WaitForLog("login \"ann\" from 127.0.0.1:"));
@@ -70,11 +70,11 @@ TEST_F(Accounts, TheFormReopensUntilTheNameCanBeUsed)
         ann.Register({"ann", "pw"});
     }
     WireClient newcomer;
-    newcomer.Send({"LOGIN", {std::string("bob"), std::string("pw"), std::string("1.0.0.4")}});
-    newcomer.Await("GETPLAYER");
+    newcomer.Send(wire::to_server::Login{"bob", "pw", "1.0.0.4"});
+    newcomer.Await<wire::to_client::GetPlayer>();
     for (const char* refused : {"Ann", "NOMORE", " bob", ""}) {
         newcomer.Send(WireClient::NewPlayer({refused, "pw"}));
-        newcomer.Await("GETPLAYER");
+        newcomer.Await<wire::to_client::GetPlayer>();
     }
     newcomer.Send(WireClient::NewPlayer({"bob2", "pw", "Bob Two", "Z\xFCrich", "CH"}));
     newcomer.Sync();
@@ -92,13 +92,13 @@ TEST_F(Accounts, NothingIsServedBeforeTheLogin)
         ann.Register({"ann", "pw"});
     }
     WireClient early;
-    early.Send({"HALL", {}});
-    early.Send({"MESSAGE", {}});
-    early.Send({"LOGIN", {std::string("ann"), std::string("pw"), std::string("1.0.0.4")}});
-    early.Send({"TOPTEN", {}});
-    wire::Message first;
+    early.Send(wire::to_server::Hall{});
+    early.Send(wire::to_server::PlayerList{});
+    early.Send(wire::to_server::Login{"ann", "pw", "1.0.0.4"});
+    early.Send(wire::to_server::TopTen{});
+    wire::ToClient first;
     ASSERT_TRUE(early.Next(first, 10s));
-    EXPECT_EQ(first.word, "TOPTEN");
+    EXPECT_EQ(wire::Word(first), "TOPTEN");
 }
 
 TEST_F(Accounts, ASecondLoginClosesTheFirstConnection)

@@ -22,12 +22,12 @@ TEST(Crash, KilledDuringAGameTheStoreKeepsEveryAccountAndFinishedGame)
         WireClient ann, bob;
         ann.Register({"ann", "pw"});
         bob.Register({"bob", "pw"});
-        const wire::Message question = ann.Await("QUESTION");
-        ann.Send({"SCORE", {1000, std::get<std::int32_t>(question.fields[6]), 0, 1.0, 1.0}});
-        ann.Await("ENDGAME");
-        ann.Await("QUESTION");  // the second game is under way
-        ann.Send({"PEEK", {}});
-        ann.Await("RECPEEK");
+        const auto question = ann.Await<wire::to_client::Question>();
+        ann.Send(wire::to_server::Score{1000, question.correctAnswer, 0, 1.0, 1.0});
+        ann.Await<wire::to_client::EndGame>();
+        ann.Await<wire::to_client::Question>();  // the second game is under way
+        ann.Send(wire::to_server::Peek{});
+        ann.Await<wire::to_client::RecPeek>();
         server.Kill();
     }
     EXPECT_EQ(QueryStore(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
@@ -37,10 +37,10 @@ TEST(Crash, KilledDuringAGameTheStoreKeepsEveryAccountAndFinishedGame)
     ServerProcess restarted(dir.Path("log2"), FastGame(db, 2));
     WireClient ann;
     ann.Login("ann", "pw");
-    ann.Send({"SENDPROFILE", {std::string("ann")}});
-    const wire::Message profile = ann.Await("RECPROFILE");
-    EXPECT_EQ(std::get<std::int32_t>(profile.fields[7]), 1000);  // average score
-    EXPECT_EQ(std::get<std::int32_t>(profile.fields[8]), 1);     // games played
+    ann.Send(wire::to_server::SendProfile{"ann"});
+    const auto profile = ann.Await<wire::to_client::RecProfile>();
+    EXPECT_EQ(profile.averageScore, 1000);
+    EXPECT_EQ(profile.gamesPlayed, 1);
 }
 
 TEST(Crash, AnAccountThatWasServedSurvivesAKillAtAnyMoment)

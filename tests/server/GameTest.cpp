@@ -13,13 +13,6 @@ namespace {
 
 using namespace server_test;
 
-std::int32_t Int(const wire::Message& message, std::size_t index) { return std::get<std::int32_t>(message.fields.at(index)); }
-double Real(const wire::Message& message, std::size_t index) { return std::get<double>(message.fields.at(index)); }
-const std::string& Text(const wire::Message& message, std::size_t index)
-{
-    return std::get<std::string>(message.fields.at(index));
-}
-
 // The client's points by seconds left, 1..29.
 int PointsLeft(int secondsLeft)
 {
@@ -34,11 +27,11 @@ class HonestPlayer {
 public:
     explicit HonestPlayer(const std::string& name) : name(name) { client.Register({name, "pw-" + name}); }
 
-    void OnQuestion(const wire::Message& question)
+    void OnQuestion(const wire::to_client::Question& question)
     {
         Settle();
-        correct = Int(question, 6);
-        number = Int(question, 7);
+        correct = question.correctAnswer;
+        number = question.questionNumber;
         if (number == 1)
             score = peekCost = 0;
         lastTime = 0.0;
@@ -57,16 +50,16 @@ public:
         totalTime = totalTime - lastTime;
         lastTime = seconds;
         totalTime = lastTime + totalTime;
-        client.Send({"SCORE", {score - peekCost + (choice == correct ? points : 0), choice, answer, totalTime, lastTime}});
+        client.Send(wire::to_server::Score{score - peekCost + (choice == correct ? points : 0), choice, answer, totalTime, lastTime});
         answer = choice;
         answerPoints = points;
     }
-    wire::Message Peek()
+    wire::to_client::RecPeek Peek()
     {
         peekCost += 100;
-        client.Send({"SCORE", {score - peekCost + (answer == correct ? answerPoints : 0), answer, answer, totalTime, lastTime}});
-        client.Send({"PEEK", {}});
-        return client.Await("RECPEEK");
+        client.Send(wire::to_server::Score{score - peekCost + (answer == correct ? answerPoints : 0), answer, answer, totalTime, lastTime});
+        client.Send(wire::to_server::Peek{});
+        return client.Await<wire::to_client::RecPeek>();
     }
     int Shown() const { return score - peekCost; }
 
@@ -76,22 +69,10 @@ public:
     double totalTime = 0.0, lastTime = 0.0;
 };
 
-struct TopTenRow {
-    std::string name;
-    int score;
-    int lastAnswer;
-    double totalTime;
-    double lastAnswerTime;
-};
-
-std::vector<TopTenRow> TopTen(WireClient& client)
+std::vector<wire::TopTenRow> TopTen(WireClient& client)
 {
-    client.Send({"TOPTEN", {}});
-    const wire::Message table = client.Await("TOPTEN");
-    std::vector<TopTenRow> rows;
-    for (std::size_t i = 0; Text(table, i) != "NOMORE"; i += 5)
-        rows.push_back({Text(table, i), Int(table, i + 1), Int(table, i + 2), Real(table, i + 3), Real(table, i + 4)});
-    return rows;
+    client.Send(wire::to_server::TopTen{});
+    return client.Await<wire::to_client::TopTen>().rows;
 }
 
 std::string Today()
@@ -115,26 +96,27 @@ TEST(Game, ThreePlayersPlayAWholeGame)
     HonestPlayer* players[] = {&ann, &bob, &cy};
     std::set<std::string> asked;
     std::set<int> correctPositions;
-    static const char* const kCategories[] = {"MOV", "GEO", "HIS", "SPO", "BUS"};
 
     for (int number = 1; number <= 15; ++number) {
         for (HonestPlayer* player : players) {
-            const wire::Message question = player->client.Await("QUESTION");
+            const auto question = player->client.Await<wire::to_client::Question>();
             player->OnQuestion(question);
             ASSERT_EQ(player->number, number);
-            const std::string& text = Text(question, 0);
+            const std::string& text = question.question;
             const int n = std::stoi(text.substr(9));  // "Question N?"
-            EXPECT_EQ(Text(question, 8), kCategories[(n - 1) % 5]);
-            EXPECT_EQ(Text(question, static_cast<std::size_t>(player->correct)), "Right " + std::to_string(n));
+            EXPECT_EQ(question.category, wire::kCategoryCodes[(n - 1) % 5]);
+            const std::string* answers[] = {&question.answer1, &question.answer2, &question.answer3, &question.answer4,
+                                            &question.answer5};
+            EXPECT_EQ(*answers[player->correct - 1], "Right " + std::to_string(n));
             asked.insert(text);
             correctPositions.insert(player->correct);
         }
         // Everything settled so far agrees with what each client shows.
-        for (const TopTenRow& row : TopTen(ann.client)) {
-            const HonestPlayer* player = row.name == "ann" ? &ann : row.name == "bob" ? &bob : &cy;
-            EXPECT_EQ(row.score, player->Shown()) << row.name << " before question " << number;
-            EXPECT_EQ(row.lastAnswer, player->settledAnswer) << row.name << " before question " << number;
-            EXPECT_NEAR(row.totalTime, player->totalTime, 1e-9) << row.name;
+        for (const wire::TopTenRow& row : TopTen(ann.client)) {
+            const HonestPlayer* player = row.player == "ann" ? &ann : row.player == "bob" ? &bob : &cy;
+            EXPECT_EQ(row.score, player->Shown()) << row.player << " before question " << number;
+            EXPECT_EQ(row.lastAnswer, player->settledAnswer) << row.player << " before question " << number;
+            EXPECT_NEAR(row.totalTime, player->totalTime, 1e-9) << row.player;
         }
 
         ann.Choose(true, 3.0);
@@ -150,35 +132,35 @@ TEST(Game, ThreePlayersPlayAWholeGame)
             cy.Choose(true, 20.2);  // 473: only the latest choice counts
             break;
         case 5: {
-            const wire::Message peek = cy.Peek();  // before choosing anything
-            EXPECT_EQ(Int(peek, 0), 0);
-            EXPECT_EQ(Int(peek, 1), 3);
+            const auto peek = cy.Peek();  // before choosing anything
+            EXPECT_EQ(peek.sameAnswer, 0);
+            EXPECT_EQ(peek.players, 3);
             cy.Choose(true, 0.5);  // 1000
             break;
         }
         default:
             cy.Choose(true, 25.5);  // 210
             if (number == 6) {
-                const wire::Message peek = cy.Peek();
-                EXPECT_EQ(Int(peek, 0), 3);
-                EXPECT_EQ(Int(peek, 1), 3);
+                const auto peek = cy.Peek();
+                EXPECT_EQ(peek.sameAnswer, 3);
+                EXPECT_EQ(peek.players, 3);
             }
         }
     }
-    const wire::Message end = ann.client.Await("ENDGAME");
+    const auto end = ann.client.Await<wire::to_client::EndGame>();
     for (HonestPlayer* player : players)
         player->Settle();
-    EXPECT_EQ(Text(end, 0), "bob");  // ties with ann on points, in less time
-    EXPECT_EQ(Int(end, 1), 15000);
-    EXPECT_EQ(Int(cy.client.Await("ENDGAME"), 1), 15000);
+    EXPECT_EQ(end.winner, "bob");  // ties with ann on points, in less time
+    EXPECT_EQ(end.winnerScore, 15000);
+    EXPECT_EQ(cy.client.Await<wire::to_client::EndGame>().winnerScore, 15000);
     EXPECT_EQ(asked.size(), 15u);
     EXPECT_GT(correctPositions.size(), 1u);
 
     const auto table = TopTen(cy.client);
     ASSERT_EQ(table.size(), 3u);
-    EXPECT_EQ(table[0].name, "bob");
-    EXPECT_EQ(table[1].name, "ann");
-    EXPECT_EQ(table[2].name, "cy");
+    EXPECT_EQ(table[0].player, "bob");
+    EXPECT_EQ(table[1].player, "ann");
+    EXPECT_EQ(table[2].player, "cy");
     EXPECT_EQ(table[1].score, 15000);
     EXPECT_NEAR(table[0].totalTime, 30.0, 1e-9);
     EXPECT_NEAR(table[1].totalTime, 45.0, 1e-9);
@@ -188,14 +170,11 @@ TEST(Game, ThreePlayersPlayAWholeGame)
     EXPECT_DOUBLE_EQ(table[2].lastAnswerTime, 25.5);
     EXPECT_EQ(table[2].lastAnswer, cy.settledAnswer);
 
-    cy.client.Send({"HALL", {}});
-    const wire::Message hall = cy.client.Await("HALL");
+    cy.client.Send(wire::to_server::Hall{});
+    const auto hall = cy.client.Await<wire::to_client::Hall>();
     const std::string today = Today();
-    const std::vector<wire::Field> expectedList = {std::string("bob"), 15000, today, std::string("ann"), 15000, today,
-                                                   std::string("cy"),  4267,  today, std::string("NOMORE")};
-    std::vector<wire::Field> both = expectedList;
-    both.insert(both.end(), expectedList.begin(), expectedList.end());
-    EXPECT_EQ(hall.fields, both);
+    const wire::List<wire::HallRow> expectedList = {{"bob", 15000, today}, {"ann", 15000, today}, {"cy", 4267, today}};
+    EXPECT_EQ(hall, (wire::to_client::Hall{expectedList, expectedList}));
 
     EXPECT_TRUE(server.WaitForLog("game 1 finished with 3 players, stored as #1; winner \"bob\" with 15000"));
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM results WHERE game_id = 1"), 3);
@@ -215,18 +194,17 @@ TEST(Game, ForgedScoresCannotRaiseAPlayer)
     mallory.Register({"mallory", "pw"});
 
     // Question 1: claims 15,000 points at once.
-    wire::Message question = mallory.Await("QUESTION");
-    mallory.Send({"SCORE", {15000, Int(question, 6), 0, 0.0, 0.0}});
+    auto question = mallory.Await<wire::to_client::Question>();
+    mallory.Send(wire::to_server::Score{15000, question.correctAnswer, 0, 0.0, 0.0});
     mallory.Sync();
     // Question 2: answers after 1.5 s (15 s of the client's countdown) and says it took no time.
-    question = mallory.Await("QUESTION");
+    question = mallory.Await<wire::to_client::Question>();
     EXPECT_EQ(TopTen(mallory).at(0).score, 1000);
     std::this_thread::sleep_for(1500ms);
-    mallory.Send({"SCORE", {31000, Int(question, 6), 0, 0.0, 0.0}});
+    mallory.Send(wire::to_server::Score{31000, question.correctAnswer, 0, 0.0, 0.0});
     mallory.Sync();
 
-    const wire::Message end = mallory.Await("ENDGAME");
-    const int total = Int(end, 1);
+    const int total = mallory.Await<wire::to_client::EndGame>().winnerScore;
     EXPECT_LE(total, 1000 + 842) << "the second answer was seen 14.5 client seconds late at the least";
     EXPECT_GT(total, 1000);
     const auto row = TopTen(mallory).at(0);

@@ -58,11 +58,11 @@ TEST_P(HostileInput, ClosesOnlyTheOffendingConnection)
     }
 
     for (WireClient* player : {&ann, &bob}) {
-        wire::Message earlier;
+        wire::ToClient earlier;
         while (player->Next(earlier, 0ms)) {
         }
         player->Sync();
-        player->Await("QUESTION");  // one sent after the offence
+        player->Await<wire::to_client::Question>();  // one sent after the offence
     }
     EXPECT_EQ(server.Log().find("error:"), std::string::npos) << server.Log();
     EXPECT_EQ(QueryStore(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "unreadable input (unknown command word)"},
         HostileRow{"LongStringBeforeLogin", false,
                    [](WireClient& c) {
-                       c.Send({"LOGIN", {std::string(5000, 'x'), std::string("pw"), std::string("1.0.0.4")}});
+                       c.Send(wire::to_server::Login{std::string(5000, 'x'), "pw", "1.0.0.4"});
                    },
                    "LOGIN login name: a string is longer than this reader accepts"},
         HostileRow{"UnknownWordAfterLogin", true, [](WireClient& c) { c.SendBytes(Word("POKE")); },
@@ -112,14 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"DoesNotRead", true, FloodWithoutReading, "KiB unsent: the client does not read"},
         HostileRow{"AbsurdValuesAreIgnored", true,
                    [](WireClient& c) {
-                       c.Send({"SCORE", {INT32_MAX, 77, -5, kNaN, std::numeric_limits<double>::infinity()}});
-                       c.Send({"SCORE", {INT32_MIN, 3, 1, -1.0, kNaN}});
-                       c.Send({"LOGIN", {std::string("ann"), std::string("pw"), std::string("1.0.0.4")}});
+                       c.Send(wire::to_server::Score{INT32_MAX, 77, -5, kNaN, std::numeric_limits<double>::infinity()});
+                       c.Send(wire::to_server::Score{INT32_MIN, 3, 1, -1.0, kNaN});
+                       c.Send(wire::to_server::Login{"ann", "pw", "1.0.0.4"});
                        c.Send(WireClient::NewPlayer({"eve2", "pw"}));
-                       c.Send({"NEWQUESTION", {std::string(), std::string("a"), std::string("b"), std::string("c"),
-                                               std::string("d"), std::string("e"), -9}});
+                       c.Send(wire::to_server::NewQuestion{std::string(), "a", "b", "c",
+                                               std::string("d"), std::string("e"), -9});
                        for (int i = 0; i < 50; ++i)
-                           c.Send({"PEEK", {}});
+                           c.Send(wire::to_server::Peek{});
                    },
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -10,11 +10,6 @@ namespace {
 
 using namespace server_test;
 
-const std::string& Text(const wire::Message& message, std::size_t index)
-{
-    return std::get<std::string>(message.fields.at(index));
-}
-
 class Social : public testing::Test {
 protected:
     void Start(int questions, const std::vector<std::string>& more = {})
@@ -38,26 +33,26 @@ TEST_F(Social, MessagesGoToTheirRecipientWithTheSendersName)
     ann.Register({"ann", "pw"});
     bob.Register({"bob", "pw"});
 
-    ann.Send({"MESSAGE", {}});
-    EXPECT_EQ(ann.Await("PLAYMESS").fields, (std::vector<wire::Field>{std::string("bob"), std::string("cy"), std::string("NOMORE")}));
+    ann.Send(wire::to_server::PlayerList{});
+    EXPECT_EQ(ann.Await<wire::to_client::PlayMess>().players, (std::vector<std::string>{"bob", "cy"}));
 
-    ann.Send({"SENDMESS", {std::string("bob"), std::string("hello, B\xF6rje")}});
-    EXPECT_EQ(Text(bob.Await("RECMESS"), 0), "ann: hello, B\xF6rje");
-    ann.Send({"SENDMESS", {std::string("BOB"), std::string("names are not case-sensitive")}});
-    EXPECT_EQ(Text(bob.Await("RECMESS"), 0), "ann: names are not case-sensitive");
+    ann.Send(wire::to_server::SendMess{"bob", "hello, B\xF6rje"});
+    EXPECT_EQ(bob.Await<wire::to_client::RecMess>().text, "ann: hello, B\xF6rje");
+    ann.Send(wire::to_server::SendMess{"BOB", "names are not case-sensitive"});
+    EXPECT_EQ(bob.Await<wire::to_client::RecMess>().text, "ann: names are not case-sensitive");
 
-    ann.Send({"SENDMESS", {std::string("nobody"), std::string("hi")}});
-    EXPECT_EQ(Text(ann.Await("RECMESS"), 0), "nobody is not connected, so the message was not delivered.");
+    ann.Send(wire::to_server::SendMess{"nobody", "hi"});
+    EXPECT_EQ(ann.Await<wire::to_client::RecMess>().text, "nobody is not connected, so the message was not delivered.");
 
     // A flood is cut short, and the sender is told.
     for (int i = 0; i < 30; ++i)
-        ann.Send({"SENDMESS", {std::string("cy"), "spam " + std::to_string(i)}});
+        ann.Send(wire::to_server::SendMess{"cy", "spam " + std::to_string(i)});
     ann.Sync();
-    EXPECT_EQ(Text(ann.Await("RECMESS"), 0), "Not sent to cy: too many messages at once, please wait a moment.");
+    EXPECT_EQ(ann.Await<wire::to_client::RecMess>().text, "Not sent to cy: too many messages at once, please wait a moment.");
     cy.Sync();
     int delivered = 0;
-    for (wire::Message message; cy.Next(message, 0ms);)
-        delivered += message.word == "RECMESS";
+    for (wire::ToClient message; cy.Next(message, 0ms);)
+        delivered += std::holds_alternative<wire::to_client::RecMess>(message);
     EXPECT_GE(delivered, 7);
     EXPECT_LT(delivered, 30);
 }
@@ -69,13 +64,11 @@ TEST_F(Social, ProfilesShowWhatWasRegistered)
     cy.Register({"cy", "pw", "Cy Clean", "Z\xFCrich", "Switzerland", "cy@example.org", "Owls", "Likes quizzes", "F", 41});
     ann.Register({"ann", "pw"});
 
-    ann.Send({"SENDPROFILE", {std::string("cy")}});
-    EXPECT_EQ(ann.Await("RECPROFILE").fields,
-              (std::vector<wire::Field>{std::string("Switzerland"), std::string("Z\xFCrich"), std::string("cy@example.org"),
-                                        std::string("Owls"), std::string("Likes quizzes"), std::string("F"), 41, 0, 0}));
-    ann.Send({"SENDPROFILE", {std::string("nobody")}});
-    const std::string none;
-    EXPECT_EQ(ann.Await("RECPROFILE").fields, (std::vector<wire::Field>{none, none, none, none, none, none, 0, 0, 0}));
+    ann.Send(wire::to_server::SendProfile{"cy"});
+    EXPECT_EQ(ann.Await<wire::to_client::RecProfile>(),
+              (wire::to_client::RecProfile{"Switzerland", "Z\xFCrich", "cy@example.org", "Owls", "Likes quizzes", "F", 41, 0, 0}));
+    ann.Send(wire::to_server::SendProfile{"nobody"});
+    EXPECT_EQ(ann.Await<wire::to_client::RecProfile>(), wire::to_client::RecProfile{});
 }
 
 TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
@@ -83,10 +76,10 @@ TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
     Start(2, {"--game-pause-seconds", "3"});
     WireClient ann;
     ann.Register({"ann", "pw"});
-    ann.Send({"NEWQUESTION", {std::string("Is this new?"), std::string("Yes"), std::string("No"), std::string("Maybe"),
-                              std::string("Never"), std::string("Always"), 1}});
-    ann.Send({"NEWQUESTION", {std::string("Half done?"), std::string("Yes"), std::string("No"), std::string("None given"),
-                              std::string("None given"), std::string("None given"), 2}});
+    ann.Send(wire::to_server::NewQuestion{"Is this new?", "Yes", "No", "Maybe",
+                              std::string("Never"), std::string("Always"), 1});
+    ann.Send(wire::to_server::NewQuestion{"Half done?", "Yes", "No", "None given",
+                              std::string("None given"), std::string("None given"), 2});
     EXPECT_TRUE(server->WaitForLog("question #3 from \"ann\" from 127.0.0.1:"));
     EXPECT_TRUE(server->WaitForLog("question #4 from \"ann\""));
 
@@ -94,12 +87,14 @@ TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
     const auto playedTexts = [&] {
         std::set<std::string> texts;
         bool started = false;
-        for (wire::Message message; ann.Next(message, 10s) && !(started && message.word == "ENDGAME");) {
-            if (message.word != "QUESTION")
+        for (wire::ToClient message;
+             ann.Next(message, 10s) && !(started && std::holds_alternative<wire::to_client::EndGame>(message));) {
+            const auto* question = std::get_if<wire::to_client::Question>(&message);
+            if (!question)
                 continue;
-            started = started || std::get<std::int32_t>(message.fields[7]) == 1;
+            started = started || question->questionNumber == 1;
             if (started)
-                texts.insert(Text(message, 0));
+                texts.insert(question->question);
         }
         return texts;
     };

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "tests/support/PrivateNetwork.h"
-#include "tests/support/TestMain.h"
 
 int main(int argc, char** argv)
 {
@@ -19,5 +18,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return test_support::RunAllTests(argc, argv);
+    return RUN_ALL_TESTS();
 }

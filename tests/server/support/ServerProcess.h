@@ -42,6 +42,7 @@ public:
     int Terminate();  // SIGTERM; returns the exit status
     void Kill();      // SIGKILL
     std::string Log() const;
+    pid_t Pid() const { return pid_; }
     // Waits until the log holds the text; returns whether it did.
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 10s) const;
 

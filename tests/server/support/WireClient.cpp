@@ -27,7 +27,7 @@ WireClient::WireClient(std::uint16_t port, int receiveBuffer)
 
 WireClient::~WireClient() { close(fd_); }
 
-void WireClient::Send(const wire::Message& message) { SendBytes(wire::Encode(wire::Direction::ClientToServer, message)); }
+void WireClient::Send(const wire::ToServer& message) { SendBytes(wire::Encode(message)); }
 
 void WireClient::SendBytes(const std::string& bytes)
 {
@@ -42,8 +42,8 @@ void WireClient::SendBytes(const std::string& bytes)
 bool WireClient::Receive(std::chrono::milliseconds timeout)
 {
     for (;;) {
-        wire::Message message;
-        const auto result = wire::Decode(wire::Direction::ServerToClient, buffer_, message, 1 << 20);
+        wire::ToClient message;
+        const auto result = wire::Decode(buffer_, message, 1 << 20);
         if (result.status == wire::DecodeStatus::Invalid)
             throw std::runtime_error("the server sent an unreadable message: " + result.error);
         if (result.status == wire::DecodeStatus::Complete) {
@@ -65,24 +65,25 @@ bool WireClient::Receive(std::chrono::milliseconds timeout)
     }
 }
 
-wire::Message WireClient::Await(const std::string& word, std::chrono::milliseconds timeout)
+wire::ToClient WireClient::AwaitWhere(bool (*matches)(const wire::ToClient&), std::string_view word,
+                                      std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (std::size_t checked = 0;;) {
         for (; checked < inbox_.size(); ++checked)
-            if (inbox_[checked].word == word) {
-                wire::Message message = std::move(inbox_[checked]);
+            if (matches(inbox_[checked])) {
+                wire::ToClient message = std::move(inbox_[checked]);
                 inbox_.erase(inbox_.begin() + static_cast<std::ptrdiff_t>(checked));
                 return message;
             }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !Receive(left))
-            throw std::runtime_error(closed_ ? "the server closed the connection before " + word + " arrived"
-                                             : "no " + word + " arrived in time");
+            throw std::runtime_error(closed_ ? "the server closed the connection before " + std::string(word) + " arrived"
+                                             : "no " + std::string(word) + " arrived in time");
     }
 }
 
-bool WireClient::Next(wire::Message& message, std::chrono::milliseconds timeout)
+bool WireClient::Next(wire::ToClient& message, std::chrono::milliseconds timeout)
 {
     if (inbox_.empty() && !Receive(timeout))
         return false;
@@ -109,26 +110,25 @@ bool WireClient::ClosedWithin(std::chrono::milliseconds timeout)
 
 void WireClient::Sync()
 {
-    Send({"TOPTEN", {}});
-    Await("TOPTEN");
+    Send(wire::to_server::TopTen{});
+    Await<wire::to_client::TopTen>();
 }
 
 void WireClient::Login(const std::string& name, const std::string& password)
 {
-    Send({"LOGIN", {name, password, std::string("1.0.0.4")}});
+    Send(wire::to_server::Login{name, password, std::string(wire::kClientVersion)});
     Sync();
 }
 
-wire::Message WireClient::NewPlayer(const Registration& r)
+wire::to_server::NewPlayer WireClient::NewPlayer(const Registration& r)
 {
-    return {"NEWPLAYER",
-            {r.name, r.password, r.cleanName, r.cityState, r.country, r.email, r.team, r.info, r.sex, r.age}};
+    return {r.name, r.password, r.cleanName, r.cityState, r.country, r.email, r.team, r.info, r.sex, r.age};
 }
 
 void WireClient::Register(const Registration& registration)
 {
-    Send({"LOGIN", {registration.name, registration.password, std::string("1.0.0.4")}});
-    Await("GETPLAYER");
+    Send(wire::to_server::Login{registration.name, registration.password, std::string(wire::kClientVersion)});
+    Await<wire::to_client::GetPlayer>();
     Send(NewPlayer(registration));
     Sync();
 }

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "net/MessageCatalogue.h"
+#include "wire/MessageCatalogue.h"
 
 namespace server_test {
 
@@ -35,14 +35,19 @@ public:
     WireClient(const WireClient&) = delete;
     WireClient& operator=(const WireClient&) = delete;
 
-    void Send(const wire::Message& message);
+    void Send(const wire::ToServer& message);
     void SendBytes(const std::string& bytes);  // throws when the server has gone
 
-    // The next message with this word; the messages before it stay in the inbox. Throws on
+    // The next message of this kind; the messages before it stay in the inbox. Throws on
     // a timeout or when the server closes the connection first.
-    wire::Message Await(const std::string& word, std::chrono::milliseconds timeout = 10s);
+    template <class Message>
+    Message Await(std::chrono::milliseconds timeout = 10s)
+    {
+        return std::get<Message>(AwaitWhere([](const wire::ToClient& m) { return std::holds_alternative<Message>(m); },
+                                            Message::kWord, timeout));
+    }
     // The next message of any kind; false when none came within the timeout or the server closed first.
-    bool Next(wire::Message& message, std::chrono::milliseconds timeout);
+    bool Next(wire::ToClient& message, std::chrono::milliseconds timeout);
     // Whether the server closes the connection within the timeout; what arrives meanwhile is dropped.
     bool ClosedWithin(std::chrono::milliseconds timeout);
 
@@ -53,14 +58,16 @@ public:
     // A round trip: once its answer is here, the server has handled everything sent before.
     void Sync();
 
-    static wire::Message NewPlayer(const Registration& registration);
+    static wire::to_server::NewPlayer NewPlayer(const Registration& registration);
 
 private:
+    wire::ToClient AwaitWhere(bool (*matches)(const wire::ToClient&), std::string_view word,
+                              std::chrono::milliseconds timeout);
     bool Receive(std::chrono::milliseconds timeout);  // one more message, unless timed out or closed
 
     int fd_ = -1;
     std::string buffer_;
-    std::deque<wire::Message> inbox_;
+    std::deque<wire::ToClient> inbox_;
     bool closed_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 
 #include <array>
 

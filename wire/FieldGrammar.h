@@ -1,10 +1,12 @@
-// The byte forms of the archive's three field types, written once for every reader and
-// writer: the blocking archive on a connection, and the server's decoder of whole messages.
+// The byte forms of the protocol's three field types, written once for every reader and
+// writer: the client's blocking archive on a connection, and the catalogue's codec of whole
+// messages that the server, the tests and the fuzzers use.
 //
-// A Source offers ReadU8, ReadU16, ReadU32, ReadU64 (little-endian), ReadBytes(char*, size) and a
-// [[noreturn]] Reject(reason) for a string that cannot be valid; a Sink offers WriteU8,
-// WriteU16, WriteU32, WriteU64 and WriteBytes(const char*, size). Each call is one element of the
-// encoding, which is what the archive's buffering rules are stated in.
+// A Source offers ReadU8, ReadU16, ReadU32 (little-endian), ReadText(count), which returns
+// the next count bytes and makes room for them as they arrive, and a [[noreturn]]
+// Reject(reason) for a string that cannot be valid; a Sink offers WriteU8, WriteU16,
+// WriteU32 and WriteBytes(const char*, size). Each call is one element of the encoding,
+// which is what the archive's buffering rules are stated in.
 #pragma once
 
 #include <bit>
@@ -14,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Cp1252.h"
+#include "wire/Cp1252.h"
 
-namespace archive_format {
+namespace wire::grammar {
 
 constexpr std::uint8_t kLongPrefix = 0xFF;     // a 16-bit length follows
 constexpr std::uint16_t kWideMarker = 0xFFFE;  // UTF-16 text follows, with a length prefix of its own
@@ -46,13 +48,11 @@ std::string ReadString(Source& in, std::uint32_t maxLength)
         in.Reject("a string is longer than this reader accepts");
     if (length == 0)
         return {};
-    if (!wide) {
-        std::string text(length, '\0');
-        in.ReadBytes(text.data(), length);
-        return text;
-    }
+    if (!wide)
+        return in.ReadText(length);
+    const std::string bytes = in.ReadText(std::size_t{length} * 2);
     std::vector<char16_t> units(length);
-    in.ReadBytes(reinterpret_cast<char*>(units.data()), std::size_t{length} * 2);
+    std::memcpy(units.data(), bytes.data(), bytes.size());
     return cp1252::FromUtf16(units.data(), units.size());
 }
 
@@ -78,4 +78,4 @@ inline std::uint32_t FromInt32(std::int32_t value) { return std::bit_cast<std::u
 inline double ToReal64(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 inline std::uint64_t FromReal64(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-}  // namespace archive_format
+}  // namespace wire::grammar

@@ -1,0 +1,65 @@
+#include "bench/LoadFixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "server/EmbeddedBank.h"
+#include "server/PasswordHasher.h"
+#include "server/QuestionBank.h"
+#include "server/Store.h"
+
+namespace bench {
+
+std::string PlayerName(int index)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "b%05d", index);
+    return name;
+}
+
+void PrepareStore(const std::string& path, int players)
+{
+    server::PasswordHasher::Initialise();
+    server::Store store(path);
+    store.ImportQuestions(server::QuestionBank::Parse(server::EmbeddedBank::Text()).questions);
+    server::NewAccount account;
+    account.passwordHash = server::PasswordHasher::Hash("bench");
+    account.country = "Benchland";
+    for (int i = 0; i < players; ++i) {
+        account.name = PlayerName(i);
+        std::int64_t id = 0;
+        store.CreateAccount(account, id);
+    }
+}
+
+ProcessStats StatsOf(pid_t pid)
+{
+    ProcessStats stats;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses: utime and stime are the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12)
+            user = std::stoull(field);
+        if (i == 13)
+            system = std::stoull(field);
+    }
+    stats.cpuSeconds = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            stats.peakKiB = std::stol(line.substr(6));
+        if (line.rfind("VmRSS:", 0) == 0)
+            stats.residentKiB = std::stol(line.substr(6));
+    }
+    return stats;
+}
+
+}  // namespace bench
