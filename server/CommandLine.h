@@ -22,10 +22,20 @@ struct Invocation {
     std::vector<std::string> arguments;  // the words after the command
 };
 
+// One option of serve, as the help and the README show it.
+struct ServeOption {
+    const char* flag;
+    const char* value;  // the value's name in the help
+    std::string shownDefault;
+    const char* help;
+    void (*set)(ServeSettings& settings, const std::string& flag, const std::string& text);
+};
+
 class CommandLine {
 public:
     static Invocation Parse(const std::vector<std::string>& words);
-    static const char* HelpText();
+    static std::string HelpText();
+    static const std::vector<ServeOption>& ServeOptions();
 };
 
 }  // namespace server

@@ -16,7 +16,7 @@ std::chrono::steady_clock::duration Seconds(double seconds)
 
 }  // namespace
 
-GameHost::GameHost(asio::io_context& loop, const GameTiming& timing, Store& store, BackgroundWork& work,
+GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work,
                    HallOfFame& hall, EventLog& log)
     : timer_(loop),
       timing_(timing),

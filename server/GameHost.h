@@ -16,22 +16,15 @@
 #include "server/HallOfFame.h"
 #include "server/QuestionRound.h"
 #include "server/ScoreRules.h"
+#include "server/ServeSettings.h"
 #include "server/Session.h"
 #include "server/Store.h"
 
 namespace server {
 
-struct GameTiming {
-    double questionSeconds = 30;
-    double settleSeconds = 5;
-    double gamePauseSeconds = 20;
-    int questionsPerGame = 15;
-    double latencyAllowance = 1.0;
-};
-
 class GameHost {
 public:
-    GameHost(asio::io_context& loop, const GameTiming& timing, Store& store, BackgroundWork& work, HallOfFame& hall,
+    GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work, HallOfFame& hall,
              EventLog& log);
 
     // A player who has logged in; it is sent the next question that goes out.
@@ -58,7 +51,7 @@ private:
     PlayedQuestion Prepare(const StoredQuestion& stored);
 
     asio::steady_timer timer_;
-    GameTiming timing_;
+    const ServeSettings& timing_;
     ScoreRules rules_;
     Store& store_;
     BackgroundWork& work_;

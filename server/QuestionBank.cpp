@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wire/Cp1252.h"
+#include "wire/Protocol.h"
 
 namespace server {
 namespace {
@@ -18,12 +19,12 @@ std::string_view Trim(std::string_view text)
 
 std::vector<std::string_view> SplitTabs(std::string_view line)
 {
-    std::vector<std::string_view> fields;
+    std::vector<std::string_view> columns;
     for (std::size_t start = 0;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.push_back(Trim(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
+        columns.push_back(Trim(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
         if (tab == std::string_view::npos)
-            return fields;
+            return columns;
         start = tab + 1;
     }
 }
@@ -45,7 +46,7 @@ std::string FieldProblem(std::string_view field, const char* name, std::size_t m
 
 bool QuestionBank::IsCategory(std::string_view code)
 {
-    return code == "MOV" || code == "GEO" || code == "HIS" || code == "SPO" || code == "BUS";
+    return std::ranges::find(wire::kCategoryCodes, code) != wire::kCategoryCodes.end();
 }
 
 ParsedBank QuestionBank::Parse(std::string_view text)
@@ -62,30 +63,30 @@ ParsedBank QuestionBank::Parse(std::string_view text)
         if (Trim(line).empty() || line.front() == '#')
             continue;
 
-        const auto fields = SplitTabs(line);
+        const auto columns = SplitTabs(line);
         const auto problem = [&](std::string reason) { bank.problems.push_back({lineNumber, std::move(reason)}); };
-        if (fields.size() != 7) {
-            problem("expected 7 tab-separated fields, found " + std::to_string(fields.size()));
+        if (columns.size() != 7) {
+            problem("expected 7 tab-separated fields, found " + std::to_string(columns.size()));
             continue;
         }
-        if (!IsCategory(fields[0])) {
-            problem("unknown category \"" + std::string(fields[0]) + "\"");
+        if (!IsCategory(columns[0])) {
+            problem("unknown category \"" + std::string(columns[0]) + "\"");
             continue;
         }
         std::string reason;
         for (std::size_t i = 1; i < 7 && reason.empty(); ++i)
-            reason = FieldProblem(fields[i], kNames[i - 1], i == 1 ? kMaxQuestionLength : kMaxAnswerLength);
+            reason = FieldProblem(columns[i], kNames[i - 1], i == 1 ? kMaxQuestionLength : kMaxAnswerLength);
         for (std::size_t i = 2; i < 7 && reason.empty(); ++i)
             for (std::size_t j = i + 1; j < 7 && reason.empty(); ++j)
-                if (fields[i] == fields[j])
-                    reason = std::string("two answers are the same: \"") + std::string(fields[i]) + "\"";
+                if (columns[i] == columns[j])
+                    reason = std::string("two answers are the same: \"") + std::string(columns[i]) + "\"";
         if (!reason.empty()) {
             problem(reason);
             continue;
         }
-        bank.questions.push_back({std::string(fields[0]), std::string(fields[1]), std::string(fields[2]),
-                                  {std::string(fields[3]), std::string(fields[4]), std::string(fields[5]),
-                                   std::string(fields[6])}});
+        bank.questions.push_back({std::string(columns[0]), std::string(columns[1]), std::string(columns[2]),
+                                  {std::string(columns[3]), std::string(columns[4]), std::string(columns[5]),
+                                   std::string(columns[6])}});
     }
     return bank;
 }

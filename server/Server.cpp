@@ -32,7 +32,7 @@ Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& sto
       log_(log),
       work_(loop, HashThreads(), settings.db),
       hall_(store),
-      game_(loop, settings.timing, store, work_, hall_, log),
+      game_(loop, settings_, store, work_, hall_, log),
       desk_(
           store, work_, log, [this](std::uint64_t id) { return Find(id); },
           [this](Session& session, const std::string& how) { Admit(session, how); }),

@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     }
     switch (invocation.command) {
     case Command::Help:
-        std::fputs(CommandLine::HelpText(), stdout);
+        std::fputs(CommandLine::HelpText().c_str(), stdout);
         return 0;
     case Command::Serve:
         return Serve(invocation.settings);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "server/CommandLine.h"
 
 namespace {
@@ -15,10 +17,10 @@ TEST(CommandLine, ServeIsTheDefaultWithTheUsualSettings)
     EXPECT_EQ(invocation.settings.port, 2);
     EXPECT_EQ(invocation.settings.db, "vantix.db");
     EXPECT_EQ(invocation.settings.address, "");
-    EXPECT_EQ(invocation.settings.timing.questionSeconds, 30);
-    EXPECT_EQ(invocation.settings.timing.settleSeconds, 5);
-    EXPECT_EQ(invocation.settings.timing.gamePauseSeconds, 20);
-    EXPECT_EQ(invocation.settings.timing.questionsPerGame, 15);
+    EXPECT_EQ(invocation.settings.questionSeconds, 30);
+    EXPECT_EQ(invocation.settings.settleSeconds, 5);
+    EXPECT_EQ(invocation.settings.gamePauseSeconds, 20);
+    EXPECT_EQ(invocation.settings.questionsPerGame, 15);
 }
 
 TEST(CommandLine, TakesEveryOptionInBothForms)
@@ -30,10 +32,10 @@ TEST(CommandLine, TakesEveryOptionInBothForms)
     EXPECT_EQ(s.address, "127.0.0.1");
     EXPECT_EQ(s.port, 2002);
     EXPECT_EQ(s.db, "x.db");
-    EXPECT_EQ(s.timing.questionSeconds, 0.5);
-    EXPECT_EQ(s.timing.settleSeconds, 0.25);
-    EXPECT_EQ(s.timing.gamePauseSeconds, 0);
-    EXPECT_EQ(s.timing.questionsPerGame, 3);
+    EXPECT_EQ(s.questionSeconds, 0.5);
+    EXPECT_EQ(s.settleSeconds, 0.25);
+    EXPECT_EQ(s.gamePauseSeconds, 0);
+    EXPECT_EQ(s.questionsPerGame, 3);
 
     const auto review = CommandLine::Parse({"review", "approve", "7", "GEO", "--db", "y.db"});
     EXPECT_EQ(review.command, Command::Review);
@@ -52,6 +54,20 @@ TEST(CommandLine, RefusesWhatItCannotUse)
     };
     for (const auto& row : rows)
         EXPECT_THROW(CommandLine::Parse(row), UsageError) << row.front();
+}
+
+TEST(CommandLine, TheReadmeListsEveryServeOptionAsTheHelpDoes)
+{
+    std::ifstream in(std::string(VANTIX_SOURCE_DIR) + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string help = CommandLine::HelpText();
+    for (const server::ServeOption& option : CommandLine::ServeOptions()) {
+        const std::string usage = std::string(option.flag) + " " + option.value;
+        EXPECT_NE(readme.find("| `" + usage + "` | " + option.shownDefault + " | " + option.help + " |\n"),
+                  std::string::npos)
+            << usage;
+        EXPECT_NE(help.find(usage), std::string::npos) << usage;
+    }
 }
 
 }  // namespace
