@@ -95,28 +95,29 @@ void GameHost::StartGame()
     SendQuestion();
 }
 
-PlayedQuestion GameHost::Prepare(const StoredQuestion& stored)
+wire::to_client::Question GameHost::Prepare(const StoredQuestion& stored, int number)
 {
-    std::array<std::size_t, 5> order;
+    std::array<std::size_t, wire::kAnswerCount> order;
     std::iota(order.begin(), order.end(), 0);
     std::shuffle(order.begin(), order.end(), random_);
-    PlayedQuestion question{stored.category, cp1252::FromUtf8(stored.question), {}, 1};
-    for (std::size_t position = 0; position < 5; ++position) {
-        question.answers[position] = cp1252::FromUtf8(stored.answers[order[position]]);
+    wire::to_client::Question question;
+    question.question = cp1252::FromUtf8(stored.question);
+    const auto answers = wire::Answers(question);
+    for (std::size_t position = 0; position < order.size(); ++position) {
+        *answers[position] = cp1252::FromUtf8(stored.answers[order[position]]);
         if (static_cast<int>(order[position]) + 1 == stored.correct)
-            question.correct = static_cast<int>(position) + 1;
+            question.correctAnswer = static_cast<int>(position) + 1;
     }
+    question.questionNumber = number;
+    question.category = stored.category;
     return question;
 }
 
 void GameHost::SendQuestion()
 {
     const int number = static_cast<int>(++nextQuestion_);
-    round_.Start(Prepare(questions_[nextQuestion_ - 1]));
-    const PlayedQuestion& question = round_.Question();
-    const std::string bytes = wire::Encode(wire::to_client::Question{
-        question.text, question.answers[0], question.answers[1], question.answers[2], question.answers[3],
-        question.answers[4], question.correct, number, question.category});
+    round_.Start(Prepare(questions_[nextQuestion_ - 1], number));
+    const std::string bytes = wire::Encode(round_.Question());
     // Each question is timed from the previous one, so that the schedule does not drift.
     if (number > 1)
         questionSentAt_ += Seconds(timing_.questionSeconds + timing_.settleSeconds);
@@ -147,7 +148,7 @@ void GameHost::OnScore(Session& session, const wire::to_server::Score& score)
     const double sinceSent = std::chrono::duration<double>(Clock::now() - choice->sentAt).count();
     const double seconds = rules_.EffectiveSeconds(score.lastAnswerTime, sinceSent);
     const std::int64_t reportedPoints = score.score - (session.client.score - session.client.peekCost);
-    const bool correct = answer == round_.Question().correct;
+    const bool correct = answer == round_.Question().correctAnswer;
     round_.Choose(*choice, answer, seconds, ScoreRules::Award(correct, reportedPoints, seconds));
     session.client.answer = answer;
     session.client.answerPoints = reportedPoints;
@@ -177,7 +178,7 @@ void GameHost::RankTopTen()
 void GameHost::Settle()
 {
     round_.Close();
-    const int correct = round_.Question().correct;
+    const int correct = round_.Question().correctAnswer;
     for (Session* session : roster_) {
         const Choice* choice = round_.Find(session->accountId);
         if (choice && choice->connectionId == session->connection->Id() && session->client.answer == correct)

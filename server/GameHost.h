@@ -48,7 +48,8 @@ private:
     void NextGame();
     void RankTopTen();
     void Broadcast(const std::string& bytes);
-    PlayedQuestion Prepare(const StoredQuestion& stored);
+    // The question as it goes out, its answers shuffled.
+    wire::to_client::Question Prepare(const StoredQuestion& stored, int number);
 
     asio::steady_timer timer_;
     const ServeSettings& timing_;

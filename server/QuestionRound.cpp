@@ -2,7 +2,7 @@
 
 namespace server {
 
-void QuestionRound::Start(PlayedQuestion question)
+void QuestionRound::Start(wire::to_client::Question question)
 {
     question_ = std::move(question);
     open_ = true;

@@ -13,27 +13,17 @@
 // kind is Text (any string), Whole (an integer) or Seconds (a number, fractions allowed);
 // numbers must lie from lowest to highest.
 // clang-format off
-#define VANTIX_SERVE_OPTIONS(OPTION)                                                                                   \
-    OPTION(address, std::string, Text, "--address", "A", "", "every address", 0, 0,                                   \
-           "listen on this address only")                                                                              \
-    OPTION(port, std::uint16_t, Whole, "--port", "N", wire::kGamePort, nullptr, 1, 65535,                              \
-           "TCP port")                                                                                                 \
-    OPTION(db, std::string, Text, "--db", "FILE", "vantix.db", "`vantix.db` in the working directory", 0, 0,           \
-           "the store (SQLite); also an option of the other commands")                                                 \
-    OPTION(questionSeconds, double, Seconds, "--question-seconds", "S", 30, nullptr, 0.1, 86400,                       \
-           "how long each question is open")                                                                           \
-    OPTION(settleSeconds, double, Seconds, "--settle-seconds", "S", 5, nullptr, 0, 86400,                              \
-           "pause after each question while the clients settle it")                                                    \
-    OPTION(gamePauseSeconds, double, Seconds, "--game-pause-seconds", "S", 20, nullptr, 0, 86400,                      \
-           "pause between games; the first game also waits this long after the first login")                          \
-    OPTION(questionsPerGame, int, Whole, "--questions-per-game", "N", 15, nullptr, 1, 1000,                            \
-           "questions in a game")                                                                                      \
-    OPTION(latencyAllowance, double, Seconds, "--latency-allowance", "S", 1, nullptr, 0, 86400,                        \
-           "network delay, there and back, for which an answer's own reported time is trusted")                       \
-    OPTION(incompleteSeconds, double, Seconds, "--incomplete-seconds", "S", 30, nullptr, 0.1, 86400,                   \
-           "a connection that leaves a message incomplete, or does not log in, for longer is closed")                 \
-    OPTION(maxConnections, std::size_t, Whole, "--max-connections", "N", 50000, nullptr, 1, 1000000,                   \
-           "connections served at once")
+#define VANTIX_SERVE_OPTIONS(OPTION) \
+    OPTION(address, std::string, Text, "--address", "A", "", "every address", 0, 0, "listen on this address only")                                                                              \
+    OPTION(port, std::uint16_t, Whole, "--port", "N", wire::kGamePort, nullptr, 1, 65535, "TCP port")                                                                                           \
+    OPTION(db, std::string, Text, "--db", "FILE", "vantix.db", "`vantix.db` in the working directory", 0, 0, "the store (SQLite); also an option of the other commands")                        \
+    OPTION(questionSeconds, double, Seconds, "--question-seconds", "S", 30, nullptr, 0.1, 86400, "how long each question is open")                                                              \
+    OPTION(settleSeconds, double, Seconds, "--settle-seconds", "S", 5, nullptr, 0, 86400, "pause after each question while the clients settle it")                                              \
+    OPTION(gamePauseSeconds, double, Seconds, "--game-pause-seconds", "S", 20, nullptr, 0, 86400, "pause between games; the first game also waits this long after the first login")             \
+    OPTION(questionsPerGame, int, Whole, "--questions-per-game", "N", 15, nullptr, 1, 1000, "questions in a game")                                                                              \
+    OPTION(latencyAllowance, double, Seconds, "--latency-allowance", "S", 1, nullptr, 0, 86400, "network delay, there and back, for which an answer's own reported time is trusted")            \
+    OPTION(incompleteSeconds, double, Seconds, "--incomplete-seconds", "S", 30, nullptr, 0.1, 86400, "a connection that leaves a message incomplete, or does not log in, for longer is closed") \
+    OPTION(maxConnections, std::size_t, Whole, "--max-connections", "N", 50000, nullptr, 1, 1000000, "connections served at once")
 // clang-format on
 
 namespace server {

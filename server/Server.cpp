@@ -282,9 +282,8 @@ void Server::OnNewQuestion(Session& session, const wire::to_server::NewQuestion&
     if (submitted.question.empty() || submitted.question.size() > kMaxSubmittedQuestion)
         problem = "the question is empty or longer than " + std::to_string(kMaxSubmittedQuestion) + " characters";
     submission.question = cp1252::ToUtf8(submitted.question);
-    const std::string* answers[] = {&submitted.answer1, &submitted.answer2, &submitted.answer3, &submitted.answer4,
-                                    &submitted.answer5};
-    for (std::size_t i = 0; i < std::size(answers); ++i) {
+    const auto answers = wire::Answers(submitted);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
         if (answers[i]->size() > kMaxSubmittedAnswer)
             problem = "an answer is longer than " + std::to_string(kMaxSubmittedAnswer) + " characters";
         submission.answers[i] = cp1252::ToUtf8(*answers[i]);

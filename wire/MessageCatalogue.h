@@ -4,6 +4,7 @@
 // through its archive, in the same order.)
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstdint>
 #include <stdexcept>
@@ -169,6 +170,13 @@ VANTIX_MESSAGES_TO_SERVER(VANTIX_WIRE_DECLARE_TO_SERVER_ENCODE, VANTIX_WIRE_NOTH
 VANTIX_MESSAGES_TO_CLIENT(VANTIX_WIRE_DECLARE_TO_CLIENT_ENCODE, VANTIX_WIRE_NOTHING, VANTIX_WIRE_NOTHING)
 std::string Encode(const ToServer& message);
 std::string Encode(const ToClient& message);
+
+// The five answers of a "QUESTION" or "NEWQUESTION", answer 1 first.
+template <class Message>
+auto Answers(Message& message)
+{
+    return std::array{&message.answer1, &message.answer2, &message.answer3, &message.answer4, &message.answer5};
+}
 
 std::string_view Word(const ToServer& message);
 std::string_view Word(const ToClient& message);

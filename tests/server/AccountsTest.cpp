@@ -16,6 +16,13 @@ protected:
         server = std::make_unique<ServerProcess>(dir.Path("log"), std::vector<std::string>{"--db", db});
     }
 
+    // An account made by a client that has gone again.
+    static void RegisterAndLeave(const std::string& name, const std::string& password)
+    {
+        WireClient client;
+        client.Register({name, password});
+    }
+
     TempDir dir;
     const std::string db = dir.Path("store.db");
     std::unique_ptr<ServerProcess> server;
@@ -23,10 +30,7 @@ protected:
 
 TEST_F(Accounts, RegistrationIsStoredAndOutlivesARestart)
 {
-    {
-        WireClient ann;
-        ann.Register({"ann", "pa55 word"});
-    }
+    RegisterAndLeave("ann", "pa55 word");
     EXPECT_TRUE(server->WaitForLog("registration \"ann\" from 127.0.0.1:"));
     EXPECT_TRUE(server->WaitForLog(": account created and logged in"));
     const auto hash = QueryStore(db, "SELECT password_hash FROM players WHERE name = 'ann'");
@@ -44,10 +48,7 @@ TEST_F(Accounts, RegistrationIsStoredAndOutlivesARestart)
 
 TEST_F(Accounts, RefusedLoginsAreAnsweredAndLogged)
 {
-    {
-        WireClient ann;
-        ann.Register({"ann", "right"});
-    }
+    RegisterAndLeave("ann", "right");
     WireClient oldClient;
     oldClient.Send(wire::to_server::Login{"ann", "right", "1.0.0.3"});
     oldClient.Await<wire::to_client::BadVersion>();
@@ -65,12 +66,9 @@ TEST_F(Accounts, RefusedLoginsAreAnsweredAndLogged)
 
 TEST_F(Accounts, TheFormReopensUntilTheNameCanBeUsed)
 {
-    {
-        WireClient ann;
-        ann.Register({"ann", "pw"});
-    }
+    RegisterAndLeave("ann", "pw");
     WireClient newcomer;
-    newcomer.Send(wire::to_server::Login{"bob", "pw", "1.0.0.4"});
+    newcomer.Send(wire::to_server::Login{"bob", "pw", "1.0.0.4"});  // an unknown name
     newcomer.Await<wire::to_client::GetPlayer>();
     for (const char* refused : {"Ann", "NOMORE", " bob", ""}) {
         newcomer.Send(WireClient::NewPlayer({refused, "pw"}));
@@ -87,10 +85,7 @@ TEST_F(Accounts, TheFormReopensUntilTheNameCanBeUsed)
 
 TEST_F(Accounts, NothingIsServedBeforeTheLogin)
 {
-    {
-        WireClient ann;
-        ann.Register({"ann", "pw"});
-    }
+    RegisterAndLeave("ann", "pw");
     WireClient early;
     early.Send(wire::to_server::Hall{});
     early.Send(wire::to_server::PlayerList{});

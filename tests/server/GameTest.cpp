@@ -105,9 +105,7 @@ TEST(Game, ThreePlayersPlayAWholeGame)
             const std::string& text = question.question;
             const int n = std::stoi(text.substr(9));  // "Question N?"
             EXPECT_EQ(question.category, wire::kCategoryCodes[(n - 1) % 5]);
-            const std::string* answers[] = {&question.answer1, &question.answer2, &question.answer3, &question.answer4,
-                                            &question.answer5};
-            EXPECT_EQ(*answers[player->correct - 1], "Right " + std::to_string(n));
+            EXPECT_EQ(*wire::Answers(question)[player->correct - 1], "Right " + std::to_string(n));
             asked.insert(text);
             correctPositions.insert(player->correct);
         }
