@@ -1,6 +1,8 @@
 #include "res/ProgramIcon.h"
 
 // The program icon: a yellow question mark on a navy tile, with a white spark.
+// One string per row of pixels.
+// clang-format off
 IconResource ProgramIcon(unsigned id)
 {
     return {id,
@@ -61,3 +63,4 @@ IconResource ProgramIcon(unsigned id)
               }},
             }};
 }
+// clang-format on

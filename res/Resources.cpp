@@ -5,6 +5,8 @@
 #include "res/ProgramResources.h"
 #include "res/Resource.h"
 
+// The templates are laid out as tables.
+// clang-format off
 namespace {
 
 using namespace ControlStyle;
@@ -73,6 +75,7 @@ DialogTemplate AboutBox()
 }
 
 }  // namespace
+// clang-format on
 
 const ResourceTable& ProgramResources()
 {

@@ -33,6 +33,8 @@ std::string Bytes(std::initializer_list<int> values)
 void PrintTo(const MessageRow& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const CorruptRow& row, std::ostream* out) { *out << row.name; }
 
+// Byte rows laid out by hand.
+// clang-format off
 std::vector<MessageRow> GoodRows()
 {
     std::vector<MessageRow> rows = {
@@ -83,6 +85,8 @@ std::vector<MessageRow> ReaderOnlyRows()
     };
 }
 
+// clang-format on
+
 std::vector<MessageRow> TruncatedRows()
 {
     std::vector<MessageRow> rows;
@@ -102,6 +106,7 @@ std::vector<MessageRow> TruncatedRows()
     return rows;
 }
 
+// clang-format off
 std::vector<CorruptRow> CorruptRows()
 {
     const std::string sendMess = Bytes({0x08, 'S', 'E', 'N', 'D', 'M', 'E', 'S', 'S', 0x03, 'a', 'n', 'n'});
@@ -121,5 +126,7 @@ std::vector<CorruptRow> CorruptRows()
          "SENDPROFILE player name: a wide-string marker follows a wide-string marker", true},
     };
 }
+
+// clang-format on
 
 }  // namespace wire_bytes
