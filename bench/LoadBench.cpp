@@ -113,7 +113,8 @@ int main(int argc, char** argv)
         std::printf("vantix-server under load: %d questions measured per run, each open %g s, on loopback\n",
                     options.questions, options.questionSeconds);
         std::printf("delivery = time from the first player receiving a QUESTION to each player receiving it (ms)\n");
-        std::printf("last = the same for the last player of each question; CPU = server share of one core while playing\n");
+        std::printf(
+            "last = the same for the last player of each question; CPU = server share of one core while playing\n");
         std::printf("logins/s with the accounts prepared in the store; every login is a full Argon2id check\n\n");
         std::printf("%8s %10s %9s %9s %9s %9s %9s %10s %9s %9s\n", "players", "logins/s", "deliv.med", "deliv.p99",
                     "last.med", "last.p99", "last.max", "CPU", "peak MiB", "RSS MiB");

@@ -61,7 +61,10 @@ SimulatedPlayers::~SimulatedPlayers()
     close(epoll_);
 }
 
-double SimulatedPlayers::Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+double SimulatedPlayers::Uniform(double low, double high)
+{
+    return std::uniform_real_distribution<double>(low, high)(random_);
+}
 
 void SimulatedPlayers::Connect(int index)
 {
@@ -118,7 +121,8 @@ void SimulatedPlayers::OnWritable(Player& player)
         player.connected = true;
         --connecting_;
         // The table comes back only once the login has succeeded: that is how a player knows.
-        Send(player, wire::Encode(wire::to_server::Login{PlayerName(player.index), "bench", std::string(wire::kClientVersion)}));
+        Send(player, wire::Encode(
+                         wire::to_server::Login{PlayerName(player.index), "bench", std::string(wire::kClientVersion)}));
         Send(player, wire::Encode(wire::to_server::TopTen{}));
     }
     while (!player.out.empty()) {
@@ -159,7 +163,9 @@ void SimulatedPlayers::OnReadable(Player& player)
             player.loggedIn = true;
             ++loggedIn_;
         } else if (std::holds_alternative<RecMess>(message))
-            Send(player, wire::Encode(wire::to_server::PlayerList{}));  // as the client does while its messaging window is closed
+            Send(player,
+                 wire::Encode(
+                     wire::to_server::PlayerList{}));  // as the client does while its messaging window is closed
         else if (std::holds_alternative<EndGame>(message))
             Settle(player);
         else if (std::holds_alternative<GetPlayer>(message) || std::holds_alternative<BadVersion>(message))
@@ -174,7 +180,8 @@ void SimulatedPlayers::Settle(Player& player)
     player.answer = player.answerPoints = 0;
 }
 
-void SimulatedPlayers::OnQuestion(Player& player, int correct, int number, const std::string& text, Clock::time_point arrived)
+void SimulatedPlayers::OnQuestion(Player& player, int correct, int number, const std::string& text,
+                                  Clock::time_point arrived)
 {
     Settle(player);
     if (number == 1)
@@ -185,7 +192,7 @@ void SimulatedPlayers::OnQuestion(Player& player, int correct, int number, const
     ++player.questions;
 
     if (measuring_) {
-        const std::uint64_t key = std::hash<std::string_view>{}(text) * 31 + static_cast<std::uint64_t>(number);
+        const std::uint64_t key = std::hash<std::string_view>{}(text)*31 + static_cast<std::uint64_t>(number);
         auto first = firstArrival_.try_emplace(key, arrived).first;
         if (first->second >= measureFrom_) {
             Delivery& delivery = deliveries_[key];
@@ -220,8 +227,8 @@ void SimulatedPlayers::Perform(const Event& event)
     switch (event.action) {
     case Action::Answer: {
         // Client seconds: the countdown runs at 30 s per question whatever the server's pace.
-        const double seconds =
-            std::chrono::duration<double>(Clock::now() - player.questionArrived).count() * 30.0 / settings_.questionSeconds;
+        const double seconds = std::chrono::duration<double>(Clock::now() - player.questionArrived).count() * 30.0 /
+                               settings_.questionSeconds;
         const int choice = Uniform(0, 1) < 0.75 ? player.correct : static_cast<int>(Uniform(1, 6));
         if (choice == player.answer)
             return;
@@ -229,8 +236,9 @@ void SimulatedPlayers::Perform(const Event& event)
         const int points = server::ScoreRules::PointsLeft(std::max(1, 30 - steps));
         player.totalTime = player.totalTime - player.lastTime + seconds;
         player.lastTime = seconds;
-        Send(player, wire::Encode(wire::to_server::Score{player.score - player.peekCost + (choice == player.correct ? points : 0),
-                                                         choice, player.answer, player.totalTime, player.lastTime}));
+        Send(player, wire::Encode(wire::to_server::Score{
+                         player.score - player.peekCost + (choice == player.correct ? points : 0), choice,
+                         player.answer, player.totalTime, player.lastTime}));
         player.answer = choice;
         player.answerPoints = points;
         break;
@@ -263,8 +271,8 @@ void SimulatedPlayers::Turn(Clock::time_point until)
     auto wake = until;
     if (!events_.empty())
         wake = std::min(wake, events_.top().at);
-    const int timeout = static_cast<int>(std::max<std::int64_t>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count()));
+    const int timeout = static_cast<int>(
+        std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count()));
     const int count = epoll_wait(epoll_, ready, 512, timeout);
     for (int i = 0; i < count; ++i) {
         Player& player = *static_cast<Player*>(ready[i].data.ptr);

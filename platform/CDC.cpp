@@ -24,8 +24,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* pMetrics) const
 {
     const QFont font = m_pFont && m_pFont->m_hObject ? m_pFont->m_hObject->font : QApplication::font();
     const QFontMetrics metrics(font);
-    *pMetrics = {metrics.ascent() + metrics.descent(), metrics.ascent(), metrics.descent(),
-                 metrics.averageCharWidth()};
+    *pMetrics = {metrics.ascent() + metrics.descent(), metrics.ascent(), metrics.descent(), metrics.averageCharWidth()};
     return TRUE;
 }
 

@@ -7,7 +7,7 @@ class CFont;
 class QPainter;
 
 struct TEXTMETRIC {
-    int tmHeight;   // ascent plus descent
+    int tmHeight;  // ascent plus descent
     int tmAscent;
     int tmDescent;
     int tmAveCharWidth;

@@ -24,8 +24,11 @@ void CDialog::CreateFromTemplate()
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     if (owner == this || (owner && !owner->HasWindow()))
         owner = nullptr;
-    auto* window = new WindowWidget(*this, owner ? owner->Widget() : nullptr, WindowFlagsFor(*dialogTemplate, owner != nullptr));
-    BuildFromTemplate(*window, *dialogTemplate, [this](int id) { SendMessage({MessageKind::Command, static_cast<UINT>(id)}); });
+    auto* window =
+        new WindowWidget(*this, owner ? owner->Widget() : nullptr, WindowFlagsFor(*dialogTemplate, owner != nullptr));
+    BuildFromTemplate(*window, *dialogTemplate, [this](int id) {
+        SendMessage({MessageKind::Command, static_cast<UINT>(id)});
+    });
     AttachWidget(window, m_pParentWnd);
 }
 

@@ -138,7 +138,9 @@ UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*)
         return 0;
     KillTimer(nIDEvent);
     auto* timer = new QTimer(m_pWidget);
-    QObject::connect(timer, &QTimer::timeout, m_pWidget, [this, nIDEvent] { SendMessage({MessageKind::Timer, nIDEvent}); });
+    QObject::connect(timer, &QTimer::timeout, m_pWidget, [this, nIDEvent] {
+        SendMessage({MessageKind::Timer, nIDEvent});
+    });
     timer->start(static_cast<int>(nElapse));
     m_timers[nIDEvent] = timer;
     return nIDEvent;

@@ -14,8 +14,8 @@ enum class MessageKind { Command, SysCommand, Paint, Timer, Char };
 
 struct WindowMessage {
     MessageKind kind;
-    UINT id = 0;         // Command: control id; SysCommand: command; Timer: timer id; Char: character
-    LPARAM lParam = 0;   // SysCommand: the parameter word; Char: the repeat count
+    UINT id = 0;        // Command: control id; SysCommand: command; Timer: timer id; Char: character
+    LPARAM lParam = 0;  // SysCommand: the parameter word; Char: the repeat count
 };
 
 struct MessageEntry {
@@ -62,8 +62,9 @@ MessageEntry Timer(void (T::*handler)(UINT))
 template <class T>
 MessageEntry Char(void (T::*handler)(UINT, UINT, UINT))
 {
-    return {MessageKind::Char, 0,
-            [handler](CWnd& w, const WindowMessage& m) { (static_cast<T&>(w).*handler)(m.id, static_cast<UINT>(m.lParam), 0); }};
+    return {MessageKind::Char, 0, [handler](CWnd& w, const WindowMessage& m) {
+                (static_cast<T&>(w).*handler)(m.id, static_cast<UINT>(m.lParam), 0);
+            }};
 }
 
 }  // namespace message_entries
@@ -72,11 +73,14 @@ MessageEntry Char(void (T::*handler)(UINT, UINT, UINT))
 protected:                    \
     const MessageMap* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)           \
-    const MessageMap* theClass::GetMessageMap() const    \
-    {                                                    \
-        using ThisClass = theClass;                      \
-        static const MessageMap map{baseClass::GetMessageMap(), {
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)        \
+    const MessageMap* theClass::GetMessageMap() const \
+    {                                                 \
+        using ThisClass = theClass;                   \
+        static const MessageMap map                   \
+        {                                             \
+            baseClass::GetMessageMap(),               \
+            {
 #define END_MESSAGE_MAP() \
     }                     \
     }                     \

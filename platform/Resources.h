@@ -13,8 +13,8 @@ namespace ControlStyle {
 enum : unsigned {
     TabStop = 1u << 0,
     Hidden = 1u << 1,
-    Password = 1u << 2,      // edit: characters shown as *
-    AutoHScroll = 1u << 3,   // edit: scrolls horizontally as text is typed
+    Password = 1u << 2,     // edit: characters shown as *
+    AutoHScroll = 1u << 3,  // edit: scrolls horizontally as text is typed
 };
 }
 

@@ -37,7 +37,8 @@ public:
     template <class Work, class Done>
     void Write(Work work, Done done)
     {
-        RunOn(writing_, [this, work = std::move(work)]() mutable { return work(writerStore_); }, std::move(done));
+        RunOn(
+            writing_, [this, work = std::move(work)]() mutable { return work(writerStore_); }, std::move(done));
     }
 
     // Drops hashing that has not started, lets every queued write finish, and joins.
@@ -55,7 +56,8 @@ private:
             } catch (const std::exception& error) {
                 outcome.error = error.what();
             }
-            asio::post(loop, [done = std::move(done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
+            asio::post(loop,
+                       [done = std::move(done), outcome = std::move(outcome)]() mutable { done(std::move(outcome)); });
         });
     }
 

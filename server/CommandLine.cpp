@@ -61,10 +61,10 @@ std::string Shown(const Type& value)
 
 const std::vector<ServeOption>& CommandLine::ServeOptions()
 {
-#define VANTIX_SERVE_OPTION_ROW(member, Type, kind, flag, value, byDefault, shown, low, high, help)     \
-    ServeOption{flag, value, shown ? std::string(shown) : Shown(Type(byDefault)), help,                \
-                [](ServeSettings& settings, const std::string& option, const std::string& text) {      \
-                    settings.member = Parse##kind<Type>(option, text, low, high);                      \
+#define VANTIX_SERVE_OPTION_ROW(member, Type, kind, flag, value, byDefault, shown, low, high, help) \
+    ServeOption{flag, value, shown ? std::string(shown) : Shown(Type(byDefault)), help,             \
+                [](ServeSettings& settings, const std::string& option, const std::string& text) {   \
+                    settings.member = Parse##kind<Type>(option, text, low, high);                   \
                 }},
     static const std::vector<ServeOption> rows = {VANTIX_SERVE_OPTIONS(VANTIX_SERVE_OPTION_ROW)};
 #undef VANTIX_SERVE_OPTION_ROW
@@ -87,9 +87,10 @@ std::string CommandLine::HelpText()
         usage.resize(std::max<std::size_t>(usage.size() + 1, 26), ' ');
         text += usage + option.help + " (default: " + option.shownDefault + ")\n";
     }
-    text += "  --help                  show this text\n"
-            "Seconds may be fractional. CATEGORY is one of MOV, GEO, HIS, SPO, BUS; a question approved\n"
-            "without one is played over the default picture.\n";
+    text +=
+        "  --help                  show this text\n"
+        "Seconds may be fractional. CATEGORY is one of MOV, GEO, HIS, SPO, BUS; a question approved\n"
+        "without one is played over the default picture.\n";
     return text;
 }
 

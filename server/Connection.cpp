@@ -50,14 +50,14 @@ void Connection::WaitReadable()
         return;
     readWaiting_ = true;
     // A read rather than a wait: asio tries it at once and leaves epoll alone when it succeeds.
-    socket_.async_read_some(asio::buffer(firstBytes_), [self = shared_from_this()](const asio::error_code& ec,
-                                                                                    std::size_t size) {
-        self->readWaiting_ = false;
-        if (self->closed_ || ec == asio::error::operation_aborted)
-            return;
-        self->Take(self->firstBytes_.data(), size);
-        self->ReadAvailable(ec);
-    });
+    socket_.async_read_some(asio::buffer(firstBytes_),
+                            [self = shared_from_this()](const asio::error_code& ec, std::size_t size) {
+                                self->readWaiting_ = false;
+                                if (self->closed_ || ec == asio::error::operation_aborted)
+                                    return;
+                                self->Take(self->firstBytes_.data(), size);
+                                self->ReadAvailable(ec);
+                            });
 }
 
 void Connection::Take(const char* bytes, std::size_t size)
@@ -80,8 +80,9 @@ void Connection::ReadAvailable(asio::error_code ec)
     if (!finishing_)
         HandleInput();
     if (ec && !drained) {
-        Close(finishing_ ? finishReason_
-                         : ec == asio::error::eof ? "closed by the client" : "connection lost: " + ec.message());
+        Close(finishing_               ? finishReason_
+              : ec == asio::error::eof ? "closed by the client"
+                                       : "connection lost: " + ec.message());
         return;
     }
     if (closed_ || paused_)
@@ -187,7 +188,8 @@ void Connection::Flush()
 {
     while (outputSent_ < output_.size()) {
         asio::error_code ec;
-        const std::size_t n = socket_.write_some(asio::buffer(output_.data() + outputSent_, output_.size() - outputSent_), ec);
+        const std::size_t n =
+            socket_.write_some(asio::buffer(output_.data() + outputSent_, output_.size() - outputSent_), ec);
         if (ec == asio::error::would_block || ec == asio::error::try_again) {
             WaitWritable();
             return;

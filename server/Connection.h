@@ -80,8 +80,8 @@ private:
     std::string input_;
     std::size_t inputNeeded_ = 1;  // decode again once this many bytes are buffered
     std::optional<Clock::time_point> incompleteSince_;
-    std::string output_;           // bytes the socket has not yet taken
-    std::size_t outputSent_ = 0;   // of output_, already sent
+    std::string output_;          // bytes the socket has not yet taken
+    std::size_t outputSent_ = 0;  // of output_, already sent
 
     bool paused_ = false;
     bool readWaiting_ = false;

@@ -80,7 +80,8 @@ void GameHost::StartGame()
         questions_.clear();
     }
     if (questions_.empty()) {
-        log_.Write("error: no approved questions to play; trying again in " + std::to_string(timing_.gamePauseSeconds) + " s");
+        log_.Write("error: no approved questions to play; trying again in " + std::to_string(timing_.gamePauseSeconds) +
+                   " s");
         StartGameIn(std::max(timing_.gamePauseSeconds, 1.0));
         return;
     }
@@ -90,8 +91,8 @@ void GameHost::StartGame()
     table_.Clear();
     RankTopTen();
     questionSentAt_ = Clock::now();
-    log_.Write("game " + std::to_string(gameNumber_) + " started with " + std::to_string(roster_.size()) + " players, " +
-               std::to_string(questions_.size()) + " questions");
+    log_.Write("game " + std::to_string(gameNumber_) + " started with " + std::to_string(roster_.size()) +
+               " players, " + std::to_string(questions_.size()) + " questions");
     SendQuestion();
 }
 
@@ -216,22 +217,23 @@ void GameHost::FinishGame()
     const std::int32_t winnerScore = GameTable::WireScore(ranked.front()->score);
     const std::string game = "game " + std::to_string(gameNumber_);
 
-    work_.Write([record = std::move(record)](Store& store) { return store.RecordGame(record); },
-                [this, game, winner, winnerScore, players = ranked.size()](Outcome<std::int64_t> stored) {
-                    if (stopped_)
-                        return;
-                    if (stored.value) {
-                        hall_.Invalidate();
-                        // Only a committed game is announced.
-                        Broadcast(wire::Encode(wire::to_client::EndGame{winner, winnerScore}));
-                        log_.Write(game + " finished with " + std::to_string(players) + " players, stored as #" +
-                                   std::to_string(*stored.value) + "; winner " + EventLog::Quoted(winner) + " with " +
-                                   std::to_string(winnerScore));
-                    } else {
-                        log_.Write("error: " + game + " could not be stored, so no winner is announced: " + stored.error);
-                    }
-                    NextGame();
-                });
+    work_.Write(
+        [record = std::move(record)](Store& store) { return store.RecordGame(record); },
+        [this, game, winner, winnerScore, players = ranked.size()](Outcome<std::int64_t> stored) {
+            if (stopped_)
+                return;
+            if (stored.value) {
+                hall_.Invalidate();
+                // Only a committed game is announced.
+                Broadcast(wire::Encode(wire::to_client::EndGame{winner, winnerScore}));
+                log_.Write(game + " finished with " + std::to_string(players) + " players, stored as #" +
+                           std::to_string(*stored.value) + "; winner " + EventLog::Quoted(winner) + " with " +
+                           std::to_string(winnerScore));
+            } else {
+                log_.Write("error: " + game + " could not be stored, so no winner is announced: " + stored.error);
+            }
+            NextGame();
+        });
 }
 
 void GameHost::NextGame()

@@ -13,8 +13,8 @@ struct Standing {
     std::int64_t accountId = 0;
     std::string name;  // as it travels
     std::int64_t score = 0;
-    double totalTime = 0.0;   // sum of the accepted times of each question's latest answer
-    int lastAnswer = 0;       // of the latest settled question, 0 when none
+    double totalTime = 0.0;  // sum of the accepted times of each question's latest answer
+    int lastAnswer = 0;      // of the latest settled question, 0 when none
     double lastAnswerTime = 0.0;
 };
 

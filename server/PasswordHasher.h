@@ -9,7 +9,7 @@ namespace server {
 
 class PasswordHasher {
 public:
-    static void Initialise();  // once, before the first hash
+    static void Initialise();                            // once, before the first hash
     static std::string Hash(std::string_view password);  // the encoded hash, salt and parameters included
     static bool Verify(const std::string& encodedHash, std::string_view password);
 };

@@ -22,7 +22,8 @@ std::vector<std::string_view> SplitTabs(std::string_view line)
     std::vector<std::string_view> columns;
     for (std::size_t start = 0;;) {
         const std::size_t tab = line.find('\t', start);
-        columns.push_back(Trim(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
+        columns.push_back(
+            Trim(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
         if (tab == std::string_view::npos)
             return columns;
         start = tab + 1;
@@ -51,8 +52,8 @@ bool QuestionBank::IsCategory(std::string_view code)
 
 ParsedBank QuestionBank::Parse(std::string_view text)
 {
-    static const char* const kNames[] = {"the question", "the correct answer", "wrong answer 1", "wrong answer 2",
-                                         "wrong answer 3", "wrong answer 4"};
+    static const char* const kNames[] = {"the question",   "the correct answer", "wrong answer 1",
+                                         "wrong answer 2", "wrong answer 3",     "wrong answer 4"};
     ParsedBank bank;
     int lineNumber = 0;
     for (std::size_t start = 0; start < text.size();) {
@@ -84,9 +85,11 @@ ParsedBank QuestionBank::Parse(std::string_view text)
             problem(reason);
             continue;
         }
-        bank.questions.push_back({std::string(columns[0]), std::string(columns[1]), std::string(columns[2]),
-                                  {std::string(columns[3]), std::string(columns[4]), std::string(columns[5]),
-                                   std::string(columns[6])}});
+        bank.questions.push_back(
+            {std::string(columns[0]),
+             std::string(columns[1]),
+             std::string(columns[2]),
+             {std::string(columns[3]), std::string(columns[4]), std::string(columns[5]), std::string(columns[6])}});
     }
     return bank;
 }

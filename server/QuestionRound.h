@@ -17,9 +17,9 @@ using Clock = std::chrono::steady_clock;
 struct Choice {
     std::uint64_t connectionId = 0;  // the connection the question went to
     Clock::time_point sentAt;
-    int answer = 0;                  // 0 until the first choice
-    double seconds = 0.0;            // accepted answer time, client seconds
-    int points = 0;                  // what the choice wins if it stays the latest
+    int answer = 0;        // 0 until the first choice
+    double seconds = 0.0;  // accepted answer time, client seconds
+    int points = 0;        // what the choice wins if it stays the latest
 };
 
 class QuestionRound {

@@ -81,8 +81,9 @@ void Server::Listen()
     }
     acceptor_.non_blocking(true);
     const auto local = acceptor_.local_endpoint();
-    log_.Write("listening on " + (settings_.address.empty() ? std::string("every address") : local.address().to_string()) +
-               ", port " + std::to_string(local.port()) + ", store " + settings_.db);
+    log_.Write("listening on " +
+               (settings_.address.empty() ? std::string("every address") : local.address().to_string()) + ", port " +
+               std::to_string(local.port()) + ", store " + settings_.db);
 }
 
 void Server::Stop()
@@ -149,7 +150,8 @@ void Server::Sweep()
             connection.Close("a message stayed incomplete for over " + SecondsText(settings_.incompleteSeconds));
     }
     const double interval = std::clamp(settings_.incompleteSeconds / 4, 0.05, 1.0);
-    sweepTimer_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval)));
+    sweepTimer_.expires_after(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval)));
     sweepTimer_.async_wait([this](const asio::error_code& ec) {
         if (!ec && !stopping_)
             Sweep();
@@ -217,8 +219,7 @@ void Server::Dispatch(Session& session, const wire::ToServer& message)
     }
     std::visit(Overloaded{
                    [&](const Score& score) { game_.OnScore(session, score); },
-                   [&](const Peek&) { game_.OnPeek(session); },
-                   [&](const TopTen&) { game_.SendTopTen(session); },
+                   [&](const Peek&) { game_.OnPeek(session); }, [&](const TopTen&) { game_.SendTopTen(session); },
                    [&](const Hall&) { session.connection->Send(hall_.Message()); },
                    [&](const PlayerList&) { SendPlayerList(session); },
                    [&](const SendMess& sent) { OnSendMessage(session, sent); },
@@ -252,7 +253,9 @@ void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& me
 {
     const std::string& recipientName = message.recipient;
     const std::string text = message.text.substr(0, kMaxMessageText);
-    const auto tell = [&](const std::string& note) { session.connection->Send(wire::Encode(wire::to_client::RecMess{note})); };
+    const auto tell = [&](const std::string& note) {
+        session.connection->Send(wire::Encode(wire::to_client::RecMess{note}));
+    };
     if (!session.messages.TryTake()) {
         tell("Not sent to " + recipientName + ": too many messages at once, please wait a moment.");
         return;

@@ -19,9 +19,9 @@ enum class SessionState { AwaitingLogin, CheckingPassword, AwaitingRegistration,
 // client's score plus the points its choice has locked in; knowing the first, the server
 // can read off the second.
 struct ClientView {
-    std::int64_t score = 0;     // points the client has settled in this game
+    std::int64_t score = 0;  // points the client has settled in this game
     std::int64_t peekCost = 0;
-    int answer = 0;             // its latest choice in the open question
+    int answer = 0;  // its latest choice in the open question
     std::int64_t answerPoints = 0;
 };
 
@@ -33,7 +33,7 @@ struct Session {
     std::chrono::steady_clock::time_point connectedAt;
     std::string loginName;  // as given in "LOGIN", for the log
     std::int64_t accountId = 0;
-    std::string name;       // the account's name, as it travels
+    std::string name;  // the account's name, as it travels
     ClientView client;
     RateLimiter messages{10, 1.0};
     std::size_t rosterIndex = kNotListed;  // place among the game's players

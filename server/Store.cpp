@@ -80,7 +80,8 @@ public:
     Statement& Bind(int index, double value) { return Check(sqlite3_bind_double(statement_, index, value)); }
     Statement& Bind(int index, const std::string& value)
     {
-        return Check(sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+        return Check(
+            sqlite3_bind_text(statement_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
     }
     Statement& BindNull(int index) { return Check(sqlite3_bind_null(statement_, index)); }
 
@@ -115,7 +116,8 @@ public:
     std::string Text(int column)
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)))
+                    : std::string();
     }
 
 private:
@@ -162,15 +164,17 @@ private:
 
 std::int32_t Average(std::int64_t total, std::int64_t games)
 {
-    return games == 0 ? 0 : static_cast<std::int32_t>(std::llround(static_cast<double>(total) / static_cast<double>(games)));
+    return games == 0
+               ? 0
+               : static_cast<std::int32_t>(std::llround(static_cast<double>(total) / static_cast<double>(games)));
 }
 
 }  // namespace
 
 Store::Store(const std::string& path)
 {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const std::string error = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw StoreError("opening " + path + ": " + error);
@@ -213,9 +217,10 @@ std::optional<Account> Store::FindAccount(const std::string& name)
 CreateOutcome Store::CreateAccount(const NewAccount& account, std::int64_t& id)
 {
     Transaction transaction(db_);
-    Statement insert(db_,
-                     "INSERT INTO players (name, password_hash, clean_name, city_state, country, email, team, info, sex,"
-                     " age, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(
+        db_,
+        "INSERT INTO players (name, password_hash, clean_name, city_state, country, email, team, info, sex,"
+        " age, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, account.name).Bind(2, account.passwordHash).Bind(3, account.cleanName).Bind(4, account.cityState);
     insert.Bind(5, account.country).Bind(6, account.email).Bind(7, account.team).Bind(8, account.info);
     insert.Bind(9, account.sex).Bind(10, std::int64_t{account.age}).Bind(11, LocalDate::Timestamp());
@@ -234,8 +239,14 @@ std::optional<Profile> Store::LoadProfile(const std::string& name)
     find.Bind(1, name);
     if (!find.Step())
         return std::nullopt;
-    return Profile{find.Text(0), find.Text(1), find.Text(2), find.Text(3), find.Text(4), find.Text(5),
-                   static_cast<std::int32_t>(find.Int(6)), Average(find.Int(7), find.Int(8)),
+    return Profile{find.Text(0),
+                   find.Text(1),
+                   find.Text(2),
+                   find.Text(3),
+                   find.Text(4),
+                   find.Text(5),
+                   static_cast<std::int32_t>(find.Int(6)),
+                   Average(find.Int(7), find.Int(8)),
                    static_cast<std::int32_t>(find.Int(8))};
 }
 
@@ -333,8 +344,8 @@ std::vector<PendingQuestion> Store::ListPending()
                    " WHERE q.status = 'pending' ORDER BY q.id");
     std::vector<PendingQuestion> pending;
     while (list.Step()) {
-        PendingQuestion question{list.Int(0), list.Text(1), list.Text(2), list.Text(3), {},
-                                 static_cast<std::int32_t>(list.Int(9))};
+        PendingQuestion question{list.Int(0),  list.Text(1), list.Text(2),
+                                 list.Text(3), {},           static_cast<std::int32_t>(list.Int(9))};
         for (int i = 0; i < 5; ++i)
             question.answers[static_cast<std::size_t>(i)] = list.Text(4 + i);
         pending.push_back(std::move(question));
@@ -344,7 +355,9 @@ std::vector<PendingQuestion> Store::ListPending()
 
 std::optional<PendingQuestion> Store::FindPending(std::int64_t id, std::string& status)
 {
-    Statement find(db_, "SELECT status, question, answer1, answer2, answer3, answer4, answer5, correct FROM questions WHERE id = ?");
+    Statement find(
+        db_,
+        "SELECT status, question, answer1, answer2, answer3, answer4, answer5, correct FROM questions WHERE id = ?");
     find.Bind(1, id);
     if (!find.Step())
         return std::nullopt;
@@ -412,10 +425,10 @@ std::int64_t Store::RecordGame(const GameRecord& game)
     insertGame.Step();
     const std::int64_t gameId = sqlite3_last_insert_rowid(db_);
 
-    Statement insertResult(db_,
-                           "INSERT INTO results (game_id, player_id, played_on, score, total_time) VALUES (?, ?, ?, ?, ?)");
-    Statement addTotals(db_,
-                        "UPDATE players SET games_played = games_played + 1, score_total = score_total + ? WHERE id = ?");
+    Statement insertResult(
+        db_, "INSERT INTO results (game_id, player_id, played_on, score, total_time) VALUES (?, ?, ?, ?, ?)");
+    Statement addTotals(
+        db_, "UPDATE players SET games_played = games_played + 1, score_total = score_total + ? WHERE id = ?");
     for (const GameResult& result : game.results) {
         insertResult.Bind(1, gameId).Bind(2, result.accountId).Bind(3, game.playedOn).Bind(4, result.score);
         insertResult.Bind(5, result.totalTime);

@@ -32,15 +32,17 @@ using List = std::vector<Row>;
     struct Name {                              \
         static constexpr std::string_view kWord = word;
 #define VANTIX_WIRE_MEMBER(Type, name) Type name{};
-#define VANTIX_WIRE_END_STRUCT(Name)                \
+#define VANTIX_WIRE_END_STRUCT(Name)              \
     bool operator==(const Name&) const = default; \
-    };
+    }                                             \
+    ;
 
 // VisitFields(message, visit) calls visit("name", field) for each field, in wire order.
-#define VANTIX_WIRE_VISIT_BEGIN(Name)                                    \
-    template <class Self, class Visit>                                   \
-        requires std::same_as<std::remove_const_t<Self>, Name>           \
-    void VisitFields([[maybe_unused]] Self& self, [[maybe_unused]] Visit&& visit) {
+#define VANTIX_WIRE_VISIT_BEGIN(Name)                                             \
+    template <class Self, class Visit>                                            \
+    requires std::same_as<std::remove_const_t<Self>, Name>                        \
+    void VisitFields([[maybe_unused]] Self& self, [[maybe_unused]] Visit&& visit) \
+    {
 #define VANTIX_WIRE_VISIT_MESSAGE_BEGIN(Name, word) VANTIX_WIRE_VISIT_BEGIN(Name)
 #define VANTIX_WIRE_VISIT_FIELD(Type, name) visit(#name, self.name);
 #define VANTIX_WIRE_VISIT_END(Name) }
@@ -68,12 +70,10 @@ struct VariantOf {
 #define VANTIX_WIRE_TO_SERVER_ALTERNATIVE(Name, word) , to_server::Name
 #define VANTIX_WIRE_TO_CLIENT_ALTERNATIVE(Name, word) , to_client::Name
 #define VANTIX_WIRE_NOTHING(...)
-using ToServer =
-    detail::VariantOf<void VANTIX_MESSAGES_TO_SERVER(VANTIX_WIRE_TO_SERVER_ALTERNATIVE, VANTIX_WIRE_NOTHING,
-                                                     VANTIX_WIRE_NOTHING)>::type;
-using ToClient =
-    detail::VariantOf<void VANTIX_MESSAGES_TO_CLIENT(VANTIX_WIRE_TO_CLIENT_ALTERNATIVE, VANTIX_WIRE_NOTHING,
-                                                     VANTIX_WIRE_NOTHING)>::type;
+using ToServer = detail::VariantOf<void VANTIX_MESSAGES_TO_SERVER(VANTIX_WIRE_TO_SERVER_ALTERNATIVE,
+                                                                  VANTIX_WIRE_NOTHING, VANTIX_WIRE_NOTHING)>::type;
+using ToClient = detail::VariantOf<void VANTIX_MESSAGES_TO_CLIENT(VANTIX_WIRE_TO_CLIENT_ALTERNATIVE,
+                                                                  VANTIX_WIRE_NOTHING, VANTIX_WIRE_NOTHING)>::type;
 
 namespace detail {
 

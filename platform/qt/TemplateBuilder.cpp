@@ -75,8 +75,8 @@ void BuildFromTemplate(QWidget& window, const DialogTemplate& dialogTemplate, co
             control->move(PixelRect(item).topLeft());
         else
             control->setGeometry(PixelRect(item));
-        control->setFocusPolicy(item.kind == ControlKind::Static || item.kind == ControlKind::Icon ? Qt::NoFocus
-                                                                                                 : FocusPolicyFor(item));
+        control->setFocusPolicy(
+            item.kind == ControlKind::Static || item.kind == ControlKind::Icon ? Qt::NoFocus : FocusPolicyFor(item));
         control->setProperty(kControlIdProperty, item.id);
         control->setObjectName(QString::number(item.id));
         if (item.style & ControlStyle::Hidden)

@@ -31,7 +31,7 @@ namespace {
 using namespace test_support;
 namespace fs = std::filesystem;
 
-const char* const kPictures[] = {"BACK.BMP", "MOVIES.BMP", "GEOGRAPH.BMP", "HISTORY.BMP",
+const char* const kPictures[] = {"BACK.BMP",   "MOVIES.BMP",   "GEOGRAPH.BMP", "HISTORY.BMP",
                                  "SPORTS.BMP", "BUSINESS.BMP", "WINNER.BMP"};
 
 std::string LoginBytes(const std::string& name, const std::string& password)
@@ -161,10 +161,11 @@ TEST_F(GameWindowStart, AnEmptyNameOrPasswordKeepsThePromptAsTyped)
         QString message, nameAfter, passwordAfter;
         ModalScript script;
         script.When("Login to Trivia Server", [&](QWidget* prompt) { LogIn(prompt, row.name, row.password); })
-            .When("Vantix", [&](QWidget* box) {
-                message = MessageText(box);
-                PressOk(box);
-            })
+            .When("Vantix",
+                  [&](QWidget* box) {
+                      message = MessageText(box);
+                      PressOk(box);
+                  })
             .When("Login to Trivia Server", [&](QWidget* prompt) {
                 nameAfter = Control(prompt, IDC_NAME)->property("text").toString();
                 passwordAfter = Control(prompt, IDC_PASSWORD)->property("text").toString();
@@ -221,23 +222,27 @@ TEST_F(GameWindowStart, WindowMenuEntryOpensTheAboutBox)
     QStringList labels;
     ModalScript script;
     script.When("Login to Trivia Server", [](QWidget* prompt) { LogIn(prompt, "ann", "pw"); })
-        .When("Orbelle", [](QWidget* window) {
-            QTimer::singleShot(100, [] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-                        for (QAction* action : menu->actions())
-                            if (action->text() == "&About Vantix...")
-                                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            });
-            QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40), window->mapToGlobal(QPoint(40, 40)));
-            QApplication::sendEvent(window, &rightClick);
-        })
-        .When("About Vantix", [&](QWidget* about) {
-            for (QLabel* label : about->findChildren<QLabel*>())
-                if (!label->text().isEmpty())
-                    labels << label->text();
-            ClickButton(about, IDOK);
-        })
+        .When("Orbelle",
+              [](QWidget* window) {
+                  QTimer::singleShot(100, [] {
+                      for (QWidget* widget : QApplication::topLevelWidgets())
+                          if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                              for (QAction* action : menu->actions())
+                                  if (action->text() == "&About Vantix...")
+                                      QTest::mouseClick(menu, Qt::LeftButton, {},
+                                                        menu->actionGeometry(action).center());
+                  });
+                  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40),
+                                               window->mapToGlobal(QPoint(40, 40)));
+                  QApplication::sendEvent(window, &rightClick);
+              })
+        .When("About Vantix",
+              [&](QWidget* about) {
+                  for (QLabel* label : about->findChildren<QLabel*>())
+                      if (!label->text().isEmpty())
+                          labels << label->text();
+                  ClickButton(about, IDOK);
+              })
         .When("Orbelle", [](QWidget* window) { window->close(); });
     CGameDlg dlg;
     EXPECT_EQ(Run(dlg), IDCANCEL);
@@ -296,8 +301,8 @@ protected:
 };
 
 const std::string kBadVersion = wire::Encode(wire::to_client::BadVersion{});
-const std::string kProfile =
-    wire::Encode(wire::to_client::RecProfile{"Norway", "Oslo", "ann@example.org", "Owls", "Likes maps", "F", 34, 5120, 12});
+const std::string kProfile = wire::Encode(
+    wire::to_client::RecProfile{"Norway", "Oslo", "ann@example.org", "Owls", "Likes maps", "F", 34, 5120, 12});
 
 TEST_F(ServerMessages, BadVersionEndsTheProgramAfterItsMessage)
 {

@@ -156,7 +156,8 @@ TEST_P(ArchiveCorrupt, ReaderRefusesTheBadString)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ArchiveGood, testing::ValuesIn(GoodRows()), [](const auto& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveGood, testing::ValuesIn(GoodRows()),
+                         [](const auto& i) { return Name(i.param); });
 INSTANTIATE_TEST_SUITE_P(Table, ArchiveReaderOnly, testing::ValuesIn(ReaderOnlyRows()),
                          [](const auto& i) { return Name(i.param); });
 INSTANTIATE_TEST_SUITE_P(Table, ArchiveTruncated, testing::ValuesIn(TruncatedRows()),
@@ -220,8 +221,8 @@ TEST(ArchiveWriter, LongMessageLeavesInTwoSendsThatMakeItsEncoding)
     writer.Close();
     ASSERT_EQ(connection.sends.size(), 2u);
     EXPECT_EQ(connection.sends[0].size(), CArchive::kDefaultBufferSize);
-    EXPECT_EQ(connection.All(), wire::Encode(wire::to_server::NewQuestion{question, "a", "b", "c", "None given",
-                                                                          "None given", 2}));
+    EXPECT_EQ(connection.All(),
+              wire::Encode(wire::to_server::NewQuestion{question, "a", "b", "c", "None given", "None given", 2}));
 }
 
 TEST(ArchiveWriter, ClosingAnEmptyWriterSendsNothing)

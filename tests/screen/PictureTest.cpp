@@ -116,7 +116,8 @@ TEST(Picture, PaletteHasTheColourCountOfTheFile)
         int bits;
         DWORD colorsUsed;
         std::size_t expected;
-    } rows[] = {{"8 bits, count 0", 8, 0, 256}, {"8 bits, count 17", 8, 17, 17}, {"4 bits", 4, 0, 16}, {"1 bit", 1, 0, 2}};
+    } rows[] = {
+        {"8 bits, count 0", 8, 0, 256}, {"8 bits, count 17", 8, 17, 17}, {"4 bits", 4, 0, 16}, {"1 bit", 1, 0, 2}};
     for (const auto& row : rows) {
         Bmp bmp;
         bmp.bits = row.bits;
@@ -237,8 +238,8 @@ TEST(Picture, PixelDataBeyondTheStatedSizeOrTheFileReadsAsZero)
     bmp.table = kFour;
     bmp.colorsUsed = 4;
     bmp.pixels = Raw({3, 3, 0, 0, 3, 3, 0, 0, 3, 3, 0, 0, 3, 3, 0, 0});
-    bmp.fileSize = 8;  // the pixel buffer is the stated file size: here only the two bottom rows
-    bmp.signature = "XY";        // the signature is not examined
+    bmp.fileSize = 8;      // the pixel buffer is the stated file size: here only the two bottom rows
+    bmp.signature = "XY";  // the signature is not examined
     const Picture picture = Load(Encode(bmp));
     ASSERT_NE(picture.hBitmap, nullptr);
     EXPECT_EQ(Pixels(picture), (std::vector<unsigned>{R, R, R, R, W, W, W, W}));
@@ -263,7 +264,8 @@ TEST(Picture, AbsurdSizesAreRefusedNotAllocated)
 
 TEST(Picture, TheGamePicturesAllLoad)
 {
-    for (const char* name : {"BACK.BMP", "MOVIES.BMP", "GEOGRAPH.BMP", "HISTORY.BMP", "SPORTS.BMP", "BUSINESS.BMP", "WINNER.BMP"}) {
+    for (const char* name :
+         {"BACK.BMP", "MOVIES.BMP", "GEOGRAPH.BMP", "HISTORY.BMP", "SPORTS.BMP", "BUSINESS.BMP", "WINNER.BMP"}) {
         const Picture picture = LoadPicture(nullptr, (fs::path(VANTIX_SOURCE_DIR) / "data" / name).c_str());
         ASSERT_NE(picture.hBitmap, nullptr) << name;
         EXPECT_NE(picture.hPalette, nullptr) << name;

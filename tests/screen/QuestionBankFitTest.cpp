@@ -32,8 +32,7 @@ TEST(QuestionBank, EveryQuestionAndAnswerFitsItsArea)
         ++questions;
         const QStringList fields = QString::fromUtf8(line).split('\t');
         ASSERT_EQ(fields.size(), 7) << line;
-        const QRect question =
-            metrics.boundingRect(QRect(0, 0, width, 100 * lineHeight), Qt::TextWordWrap, fields[1]);
+        const QRect question = metrics.boundingRect(QRect(0, 0, width, 100 * lineHeight), Qt::TextWordWrap, fields[1]);
         EXPECT_LE(question.height(), 4 * lineHeight) << fields[1].toStdString();
         for (int i = 2; i < 7; ++i)
             EXPECT_LE(metrics.horizontalAdvance(fields[i]), width) << fields[i].toStdString();

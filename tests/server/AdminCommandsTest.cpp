@@ -19,14 +19,17 @@ TEST(AdminCommands, ImportTakesAWholeBankOrNothing)
     WriteFile(bad, FixtureBank(3) + "GEO\tOnly four?\ta\tb\tc\n");
     const CommandResult refused = ServerProcess::Run({"import", bad, "--db", db});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, bad + ":6: expected 7 tab-separated fields, found 5\nvantix-server: nothing imported; 1 lines need fixing\n");
+    EXPECT_EQ(
+        refused.err,
+        bad + ":6: expected 7 tab-separated fields, found 5\nvantix-server: nothing imported; 1 lines need fixing\n");
 
     const std::string good = dir.Path("good.tsv");
     WriteFile(good, FixtureBank(20));
     const CommandResult first = ServerProcess::Run({"import", good, "--db", db});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "imported 20 questions, skipped 0 already stored\n");
-    EXPECT_EQ(ServerProcess::Run({"import", good, "--db", db}).out, "imported 0 questions, skipped 20 already stored\n");
+    EXPECT_EQ(ServerProcess::Run({"import", good, "--db", db}).out,
+              "imported 0 questions, skipped 20 already stored\n");
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved'"), 20);
 }
 
@@ -61,7 +64,8 @@ TEST(AdminCommands, AFreshStoreGetsTheBuiltInBank)
     TempDir dir;
     const std::string db = dir.Path("store.db");
     ServerProcess server(dir.Path("log"), {"--db", db});
-    EXPECT_TRUE(server.WaitForLog("the store held no questions: imported " + std::to_string(questions) + " from the built-in bank"))
+    EXPECT_TRUE(server.WaitForLog("the store held no questions: imported " + std::to_string(questions) +
+                                  " from the built-in bank"))
         << server.Log();
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved'"), questions);
 }

@@ -25,9 +25,9 @@ TEST(CommandLine, ServeIsTheDefaultWithTheUsualSettings)
 
 TEST(CommandLine, TakesEveryOptionInBothForms)
 {
-    const auto invocation = CommandLine::Parse({"serve", "--address", "127.0.0.1", "--port=2002", "--db", "x.db",
-                                                "--question-seconds", "0.5", "--settle-seconds=0.25",
-                                                "--game-pause-seconds", "0", "--questions-per-game", "3"});
+    const auto invocation =
+        CommandLine::Parse({"serve", "--address", "127.0.0.1", "--port=2002", "--db", "x.db", "--question-seconds",
+                            "0.5", "--settle-seconds=0.25", "--game-pause-seconds", "0", "--questions-per-game", "3"});
     const auto& s = invocation.settings;
     EXPECT_EQ(s.address, "127.0.0.1");
     EXPECT_EQ(s.port, 2002);
@@ -47,10 +47,18 @@ TEST(CommandLine, TakesEveryOptionInBothForms)
 TEST(CommandLine, RefusesWhatItCannotUse)
 {
     const std::vector<std::vector<std::string>> rows = {
-        {"--port", "0"},          {"--port", "70000"},          {"--question-seconds", "0"},
-        {"--settle-seconds", "-1"}, {"--question-seconds", "soon"}, {"--questions-per-game", "1.5"},
-        {"--colour", "red"},      {"--db"},                     {"play"},
-        {"import"},               {"review", "approve"},        {"players", "--port", "3"},
+        {"--port", "0"},
+        {"--port", "70000"},
+        {"--question-seconds", "0"},
+        {"--settle-seconds", "-1"},
+        {"--question-seconds", "soon"},
+        {"--questions-per-game", "1.5"},
+        {"--colour", "red"},
+        {"--db"},
+        {"play"},
+        {"import"},
+        {"review", "approve"},
+        {"players", "--port", "3"},
     };
     for (const auto& row : rows)
         EXPECT_THROW(CommandLine::Parse(row), UsageError) << row.front();

@@ -14,7 +14,11 @@ TEST(GameTable, RanksByScoreThenLowerTotalTimeThenName)
         const char* name;
         std::int64_t score;
         double totalTime;
-    } rows[] = {{1, "cy", 900, 10.0}, {2, "bob", 1000, 20.0}, {3, "ann", 1000, 20.0}, {4, "dee", 1000, 19.5}, {5, "ed", -100, 0.0}};
+    } rows[] = {{1, "cy", 900, 10.0},
+                {2, "bob", 1000, 20.0},
+                {3, "ann", 1000, 20.0},
+                {4, "dee", 1000, 19.5},
+                {5, "ed", -100, 0.0}};
     for (const auto& row : rows) {
         auto& standing = table.Row(row.id, row.name);
         standing.score = row.score;

@@ -16,8 +16,8 @@ using namespace server_test;
 // The client's points by seconds left, 1..29.
 int PointsLeft(int secondsLeft)
 {
-    static const int kTable[] = {52,  105, 157, 210, 263, 315, 368, 421, 473, 526, 578, 631, 684, 736, 789,
-                                 842, 894, 947, 1000};
+    static const int kTable[] = {52,  105, 157, 210, 263, 315, 368, 421, 473, 526,
+                                 578, 631, 684, 736, 789, 842, 894, 947, 1000};
     return secondsLeft >= 19 ? 1000 : kTable[secondsLeft - 1];
 }
 
@@ -50,14 +50,16 @@ public:
         totalTime = totalTime - lastTime;
         lastTime = seconds;
         totalTime = lastTime + totalTime;
-        client.Send(wire::to_server::Score{score - peekCost + (choice == correct ? points : 0), choice, answer, totalTime, lastTime});
+        client.Send(wire::to_server::Score{score - peekCost + (choice == correct ? points : 0), choice, answer,
+                                           totalTime, lastTime});
         answer = choice;
         answerPoints = points;
     }
     wire::to_client::RecPeek Peek()
     {
         peekCost += 100;
-        client.Send(wire::to_server::Score{score - peekCost + (answer == correct ? answerPoints : 0), answer, answer, totalTime, lastTime});
+        client.Send(wire::to_server::Score{score - peekCost + (answer == correct ? answerPoints : 0), answer, answer,
+                                           totalTime, lastTime});
         client.Send(wire::to_server::Peek{});
         return client.Await<wire::to_client::RecPeek>();
     }
@@ -122,9 +124,14 @@ TEST(Game, ThreePlayersPlayAWholeGame)
         bob.Choose(true, 2.0);
         bob.client.Sync();
         switch (number) {
-        case 1: cy.Choose(true, 12.5); break;  // 894
-        case 2: cy.Choose(false, 5.0); break;
-        case 3: break;
+        case 1:
+            cy.Choose(true, 12.5);
+            break;  // 894
+        case 2:
+            cy.Choose(false, 5.0);
+            break;
+        case 3:
+            break;
         case 4:
             cy.Choose(false, 3.0);
             cy.Choose(true, 20.2);  // 473: only the latest choice counts
@@ -185,9 +192,9 @@ TEST(Game, ForgedScoresCannotRaiseAPlayer)
     const std::string db = dir.Path("store.db");
     PrepareStore(db, 20);
     // Ten times the client's pace, trusting an answer's own time for 50 ms of network delay.
-    ServerProcess server(dir.Path("log"), {"--db", db, "--question-seconds", "3", "--settle-seconds", "0.3",
-                                           "--game-pause-seconds", "0.5", "--questions-per-game", "2",
-                                           "--latency-allowance", "0.05"});
+    ServerProcess server(dir.Path("log"),
+                         {"--db", db, "--question-seconds", "3", "--settle-seconds", "0.3", "--game-pause-seconds",
+                          "0.5", "--questions-per-game", "2", "--latency-allowance", "0.05"});
     WireClient mallory;
     mallory.Register({"mallory", "pw"});
 

@@ -104,9 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "SENDMESS text: a string is longer than this reader accepts"},
         HostileRow{"WideMarkerTwice", true,
-                   [](WireClient& c) { c.SendBytes(Word("SENDPROFILE") + Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF})); },
+                   [](WireClient& c) {
+                       c.SendBytes(Word("SENDPROFILE") + Bytes({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF}));
+                   },
                    "a wide-string marker follows a wide-string marker"},
-        HostileRow{"MessageLeftIncomplete", true, [](WireClient& c) { c.SendBytes(Word("SCORE") + Bytes({1, 0})); },
+        HostileRow{"MessageLeftIncomplete", true,
+                   [](WireClient& c) {
+                       c.SendBytes(Word("SCORE") + Bytes({1, 0}));
+                   },
                    "a message stayed incomplete for over 1 s"},
         HostileRow{"NoLogin", false, [](WireClient&) {}, "no login within 1 s"},
         HostileRow{"DoesNotRead", true, FloodWithoutReading, "KiB unsent: the client does not read"},
@@ -116,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                        c.Send(wire::to_server::Score{INT32_MIN, 3, 1, -1.0, kNaN});
                        c.Send(wire::to_server::Login{"ann", "pw", "1.0.0.4"});
                        c.Send(WireClient::NewPlayer({"eve2", "pw"}));
-                       c.Send(wire::to_server::NewQuestion{std::string(), "a", "b", "c",
-                                               std::string("d"), std::string("e"), -9});
+                       c.Send(wire::to_server::NewQuestion{std::string(), "a", "b", "c", std::string("d"),
+                                                           std::string("e"), -9});
                        for (int i = 0; i < 50; ++i)
                            c.Send(wire::to_server::Peek{});
                    },

@@ -17,11 +17,11 @@ TEST(QuestionBank, ReadsGoodLinesAndNamesEveryBadOne)
         "# comment\n"
         "\n"
         "GEO\tCapital of France?\tParis\tLyon\tNice\tLille\tNantes\n"
-        "MOV\tWho directed it?\tSomeone\tA\tB\tC\tD\r\n"        // 4: a line ending of another system
-        "XYZ\tQ?\tA\tB\tC\tD\tE\n"                              // 5
-        "HIS\tToo few\tfields\n"                                 // 6
-        "SPO\tQ?\t\tB\tC\tD\tE\n"                                // 7
-        "BUS\tQ?\tA\tB\tA\tD\tE\n"                               // 8
+        "MOV\tWho directed it?\tSomeone\tA\tB\tC\tD\r\n"            // 4: a line ending of another system
+        "XYZ\tQ?\tA\tB\tC\tD\tE\n"                                  // 5
+        "HIS\tToo few\tfields\n"                                    // 6
+        "SPO\tQ?\t\tB\tC\tD\tE\n"                                   // 7
+        "BUS\tQ?\tA\tB\tA\tD\tE\n"                                  // 8
         "GEO\tWhere is \xE6\x9D\xB1\xE4\xBA\xAC?\tA\tB\tC\tD\tE\n"  // 9: a character outside Windows-1252
         "SPO\tCaf\xC3\xA9 rules?\tOui\tNon\tPeut-\xC3\xAAtre\tJamais\tToujours\n";
     const auto bank = QuestionBank::Parse(text);

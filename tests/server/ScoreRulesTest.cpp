@@ -11,7 +11,7 @@ using server::ScoreRules;
 
 TEST(ScoreRules, PointsLeftFollowTheClientsTable)
 {
-    const int expected[] = {52,  105, 157, 210, 263, 315, 368, 421, 473, 526,  578,  631,  684,  736, 789,
+    const int expected[] = {52,  105, 157, 210,  263,  315,  368,  421,  473,  526,  578,  631,  684,  736, 789,
                             842, 894, 947, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
     for (int t = 1; t <= 29; ++t)
         EXPECT_EQ(ScoreRules::PointsLeft(t), expected[t - 1]) << t << " seconds left";
@@ -45,8 +45,8 @@ TEST(ScoreRules, BoundAtChosenMoments)
     const struct {
         double seconds;
         int points;
-    } rows[] = {{-3, 1000}, {0, 1000}, {11.99, 1000}, {12.0, 947}, {12.5, 947}, {14.2, 842},
-                {28.5, 105}, {29.0, 52}, {45.0, 52}};
+    } rows[] = {{-3, 1000},  {0, 1000},   {11.99, 1000}, {12.0, 947}, {12.5, 947},
+                {14.2, 842}, {28.5, 105}, {29.0, 52},    {45.0, 52}};
     for (const auto& row : rows)
         EXPECT_EQ(ScoreRules::MostPointsAt(row.seconds), row.points) << row.seconds;
 }
@@ -62,9 +62,9 @@ TEST(ScoreRules, AcceptedTimeIsTheReportUnlessTheServerSawItLater)
         double sinceSent;
         double accepted;
     } rows[] = {
-        {realTime, 5.0, 5.3, 5.0},     // network delay within the allowance
-        {realTime, 5.0, 8.0, 7.0},     // reported early: no earlier than the server's view allows
-        {realTime, nan, 3.0, 2.0},     // no usable report
+        {realTime, 5.0, 5.3, 5.0},  // network delay within the allowance
+        {realTime, 5.0, 8.0, 7.0},  // reported early: no earlier than the server's view allows
+        {realTime, nan, 3.0, 2.0},  // no usable report
         {realTime, -4.0, 0.5, 0.0},
         {realTime, 100.0, 10.0, 30.0},  // a late report costs its own points, within the countdown
         {tenTimesFaster, 0.0, 1.5, 13.0},

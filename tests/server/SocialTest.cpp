@@ -48,7 +48,8 @@ TEST_F(Social, MessagesGoToTheirRecipientWithTheSendersName)
     for (int i = 0; i < 30; ++i)
         ann.Send(wire::to_server::SendMess{"cy", "spam " + std::to_string(i)});
     ann.Sync();
-    EXPECT_EQ(ann.Await<wire::to_client::RecMess>().text, "Not sent to cy: too many messages at once, please wait a moment.");
+    EXPECT_EQ(ann.Await<wire::to_client::RecMess>().text,
+              "Not sent to cy: too many messages at once, please wait a moment.");
     cy.Sync();
     int delivered = 0;
     for (wire::ToClient message; cy.Next(message, 0ms);)
@@ -61,12 +62,14 @@ TEST_F(Social, ProfilesShowWhatWasRegistered)
 {
     Start(20);
     WireClient cy, ann;
-    cy.Register({"cy", "pw", "Cy Clean", "Z\xFCrich", "Switzerland", "cy@example.org", "Owls", "Likes quizzes", "F", 41});
+    cy.Register(
+        {"cy", "pw", "Cy Clean", "Z\xFCrich", "Switzerland", "cy@example.org", "Owls", "Likes quizzes", "F", 41});
     ann.Register({"ann", "pw"});
 
     ann.Send(wire::to_server::SendProfile{"cy"});
     EXPECT_EQ(ann.Await<wire::to_client::RecProfile>(),
-              (wire::to_client::RecProfile{"Switzerland", "Z\xFCrich", "cy@example.org", "Owls", "Likes quizzes", "F", 41, 0, 0}));
+              (wire::to_client::RecProfile{"Switzerland", "Z\xFCrich", "cy@example.org", "Owls", "Likes quizzes", "F",
+                                           41, 0, 0}));
     ann.Send(wire::to_server::SendProfile{"nobody"});
     EXPECT_EQ(ann.Await<wire::to_client::RecProfile>(), wire::to_client::RecProfile{});
 }
@@ -76,10 +79,10 @@ TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
     Start(2, {"--game-pause-seconds", "3"});
     WireClient ann;
     ann.Register({"ann", "pw"});
-    ann.Send(wire::to_server::NewQuestion{"Is this new?", "Yes", "No", "Maybe",
-                              std::string("Never"), std::string("Always"), 1});
-    ann.Send(wire::to_server::NewQuestion{"Half done?", "Yes", "No", "None given",
-                              std::string("None given"), std::string("None given"), 2});
+    ann.Send(wire::to_server::NewQuestion{"Is this new?", "Yes", "No", "Maybe", std::string("Never"),
+                                          std::string("Always"), 1});
+    ann.Send(wire::to_server::NewQuestion{"Half done?", "Yes", "No", "None given", std::string("None given"),
+                                          std::string("None given"), 2});
     EXPECT_TRUE(server->WaitForLog("question #3 from \"ann\" from 127.0.0.1:"));
     EXPECT_TRUE(server->WaitForLog("question #4 from \"ann\""));
 

@@ -67,7 +67,7 @@ TEST_F(StoreTest, HallOfFameHoldsTheBestTenOfTodayAndOfThirtyDays)
     const std::int64_t bob = AddAccount("bob");
     for (int i = 0; i < 11; ++i)  // eleven results today, 100..1100
         store.RecordGame({today, today + " 09:00:00", 15, {{ann, 100 * (i + 1), 50.0}}});
-    store.RecordGame({today, today + " 10:00:00", 15, {{bob, 1100, 40.0}}});    // ties ann's best, in less time
+    store.RecordGame({today, today + " 10:00:00", 15, {{bob, 1100, 40.0}}});       // ties ann's best, in less time
     store.RecordGame({days[29], days[29] + " 10:00:00", 15, {{bob, 9000, 1.0}}});  // the 30th day: still in
     store.RecordGame({days[30], days[30] + " 10:00:00", 15, {{bob, 9999, 1.0}}});  // the 31st: out
 

@@ -38,7 +38,8 @@ void ModalScript::Poll()
     if (!window) {
         m_waitedMs += kPollMs;
         if (m_waitedMs > m_stepTimeoutMs)
-            Abort("no window \"" + m_steps[m_next].title.toStdString() + "\" appeared (step " + std::to_string(m_next + 1) + ")");
+            Abort("no window \"" + m_steps[m_next].title.toStdString() + "\" appeared (step " +
+                  std::to_string(m_next + 1) + ")");
         return;
     }
     // The step counts as taken before it acts, and acts from a timer of its own: its action

@@ -12,9 +12,11 @@ int main(int argc, char** argv)
     if (!GTEST_FLAG_GET(list_tests)) {
         const std::string error = test_support::EnterPrivateNetwork();
         if (!error.empty()) {
-            std::fprintf(stderr, "FATAL: these tests run only inside a private network namespace, and none could be made (%s).\n"
-                                 "Run them as root, or where unprivileged user namespaces are allowed.\n",
-                         error.c_str());
+            std::fprintf(
+                stderr,
+                "FATAL: these tests run only inside a private network namespace, and none could be made (%s).\n"
+                "Run them as root, or where unprivileged user namespaces are allowed.\n",
+                error.c_str());
             return 1;
         }
     }

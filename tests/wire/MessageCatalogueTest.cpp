@@ -62,7 +62,8 @@ TEST_P(CatalogueCorrupt, IsRefusedNamingTheField)
     EXPECT_EQ(result.error, row.catalogueError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CatalogueGood, testing::ValuesIn(GoodRows()), [](const auto& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Table, CatalogueGood, testing::ValuesIn(GoodRows()),
+                         [](const auto& i) { return Name(i.param); });
 INSTANTIATE_TEST_SUITE_P(Table, CatalogueReaderOnly, testing::ValuesIn(ReaderOnlyRows()),
                          [](const auto& i) { return Name(i.param); });
 INSTANTIATE_TEST_SUITE_P(Table, CatalogueTruncated, testing::ValuesIn(TruncatedRows()),

@@ -15,8 +15,8 @@ std::string FixtureBank(int count)
     std::string bank = "# fixture bank\n\n";
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        bank += std::string(kCategories[(i - 1) % 5]) + "\tQuestion " + n + "?\tRight " + n + "\tWrong " + n + "a\tWrong " +
-                n + "b\tWrong " + n + "c\tWrong " + n + "d\n";
+        bank += std::string(kCategories[(i - 1) % 5]) + "\tQuestion " + n + "?\tRight " + n + "\tWrong " + n +
+                "a\tWrong " + n + "b\tWrong " + n + "c\tWrong " + n + "d\n";
     }
     return bank;
 }
@@ -44,7 +44,10 @@ std::vector<std::string> QueryStore(const std::string& path, const std::string& 
     return rows;
 }
 
-std::int64_t CountRows(const std::string& path, const std::string& sql) { return std::stoll(QueryStore(path, sql).at(0)); }
+std::int64_t CountRows(const std::string& path, const std::string& sql)
+{
+    return std::stoll(QueryStore(path, sql).at(0));
+}
 
 void WriteFile(const std::string& path, const std::string& text)
 {
@@ -54,8 +57,16 @@ void WriteFile(const std::string& path, const std::string& text)
 
 std::vector<std::string> FastGame(const std::string& db, int questions)
 {
-    return {"--db", db, "--question-seconds", "0.8", "--settle-seconds", "0.4", "--game-pause-seconds", "1.5",
-            "--questions-per-game", std::to_string(questions)};
+    return {"--db",
+            db,
+            "--question-seconds",
+            "0.8",
+            "--settle-seconds",
+            "0.4",
+            "--game-pause-seconds",
+            "1.5",
+            "--questions-per-game",
+            std::to_string(questions)};
 }
 
 }  // namespace server_test

@@ -76,10 +76,12 @@ wire::ToClient WireClient::AwaitWhere(bool (*matches)(const wire::ToClient&), st
                 inbox_.erase(inbox_.begin() + static_cast<std::ptrdiff_t>(checked));
                 return message;
             }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !Receive(left))
-            throw std::runtime_error(closed_ ? "the server closed the connection before " + std::string(word) + " arrived"
-                                             : "no " + std::string(word) + " arrived in time");
+            throw std::runtime_error(closed_
+                                         ? "the server closed the connection before " + std::string(word) + " arrived"
+                                         : "no " + std::string(word) + " arrived in time");
     }
 }
 
@@ -96,7 +98,8 @@ bool WireClient::ClosedWithin(std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd ready{fd_, POLLIN, 0};
