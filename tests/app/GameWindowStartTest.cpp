@@ -320,15 +320,30 @@ TEST_F(ServerMessages, BadVersionEndsTheProgramAfterItsMessage)
     EXPECT_EQ(server->Received(), LoginBytes("ann", "pw")) << "nothing is sent";
 }
 
-TEST_F(ServerMessages, MessagesBehindOneAnotherAreAllFramed)
+// Every server message the client handles, each sent in one piece right before "BADVERSION":
+// the run ends only if the message's handler read exactly its fields, so the client and the
+// catalogue cannot drift apart. A row joins as each handler lands.
+struct HandledMessage {
+    std::string name;
+    std::string bytes;
+};
+void PrintTo(const HandledMessage& row, std::ostream* out) { *out << row.name; }
+
+class ConsumedExactly : public ServerMessages, public testing::WithParamInterface<HandledMessage> {};
+
+TEST_P(ConsumedExactly, TheMessageBehindIsFramed)
 {
     ModalScript script;
-    LogInThen(script, [this](QWidget*) { server->Send(kProfile + kBadVersion); });
+    LogInThen(script, [this](QWidget*) { server->Send(GetParam().bytes + kBadVersion); });
     script.When("Vantix", [](QWidget* box) { PressOk(box); });
     CGameDlg dlg;
     EXPECT_EQ(Run(dlg), IDOK);
     EXPECT_TRUE(script.Done()) << script.Failure();
 }
+
+INSTANTIATE_TEST_SUITE_P(Handlers, ConsumedExactly,
+                         testing::Values(HandledMessage{"RecProfileWithNoMessagingWindow", kProfile}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ServerMessages, AnUnknownWordDropsWhatArrivedWithItAndChangesNothing)
 {
