@@ -156,12 +156,9 @@ TEST_P(ArchiveCorrupt, ReaderRefusesTheBadString)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ArchiveGood, testing::ValuesIn(GoodRows()),
-                         [](const auto& i) { return Name(i.param); });
-INSTANTIATE_TEST_SUITE_P(Table, ArchiveReaderOnly, testing::ValuesIn(ReaderOnlyRows()),
-                         [](const auto& i) { return Name(i.param); });
-INSTANTIATE_TEST_SUITE_P(Table, ArchiveTruncated, testing::ValuesIn(TruncatedRows()),
-                         [](const auto& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveGood, testing::ValuesIn(GoodRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveReaderOnly, testing::ValuesIn(ReaderOnlyRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveTruncated, testing::ValuesIn(TruncatedRows()), RowName());
 // Only the catalogue knows the command words; the archive reads any word.
 std::vector<CorruptRow> ArchiveRejectedRows()
 {
@@ -170,8 +167,7 @@ std::vector<CorruptRow> ArchiveRejectedRows()
     return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ArchiveCorrupt, testing::ValuesIn(ArchiveRejectedRows()),
-                         [](const auto& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveCorrupt, testing::ValuesIn(ArchiveRejectedRows()), RowName());
 
 TEST(ArchiveReader, WaitsForTheRestOfAFieldAcrossReceives)
 {

@@ -62,14 +62,10 @@ TEST_P(CatalogueCorrupt, IsRefusedNamingTheField)
     EXPECT_EQ(result.error, row.catalogueError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CatalogueGood, testing::ValuesIn(GoodRows()),
-                         [](const auto& i) { return Name(i.param); });
-INSTANTIATE_TEST_SUITE_P(Table, CatalogueReaderOnly, testing::ValuesIn(ReaderOnlyRows()),
-                         [](const auto& i) { return Name(i.param); });
-INSTANTIATE_TEST_SUITE_P(Table, CatalogueTruncated, testing::ValuesIn(TruncatedRows()),
-                         [](const auto& i) { return Name(i.param); });
-INSTANTIATE_TEST_SUITE_P(Table, CatalogueCorrupt, testing::ValuesIn(CorruptRows()),
-                         [](const auto& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(Table, CatalogueGood, testing::ValuesIn(GoodRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Table, CatalogueReaderOnly, testing::ValuesIn(ReaderOnlyRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Table, CatalogueTruncated, testing::ValuesIn(TruncatedRows()), RowName());
+INSTANTIATE_TEST_SUITE_P(Table, CatalogueCorrupt, testing::ValuesIn(CorruptRows()), RowName());
 
 TEST(CatalogueDecoding, TellsHowManyBytesAnIncompleteMessageNeedsAtLeast)
 {

@@ -45,11 +45,13 @@ struct CorruptRow {
 void PrintTo(const CorruptRow& row, std::ostream* out);
 std::vector<CorruptRow> CorruptRows();
 
-// A row's name as a test name.
-template <class Row>
-std::string Name(const Row& row)
-{
-    return row.name;
-}
+// Names each instance of a parameterized test after its row.
+struct RowName {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        return info.param.name;
+    }
+};
 
 }  // namespace wire_bytes
