@@ -71,20 +71,23 @@ class Desktop:
                 shutil.copy(os.path.join(source_dir, "data", name), self.client_dir)
 
     def start_x_server(self):
-        """Xvfb on the first display number that is free; the display's name."""
-        for number in range(90, 190):
-            if os.path.exists("/tmp/.X%d-lock" % number):
-                continue
-            display = ":%d" % number
-            xvfb = self.start(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"], "xvfb.log")
-            os.environ["DISPLAY"] = display
-            deadline = time.monotonic() + 15
-            while xvfb.poll() is None and time.monotonic() < deadline:
-                if subprocess.run(["xdpyinfo"], capture_output=True).returncode == 0:
-                    return display
-                time.sleep(0.05)
-            xvfb.kill()
-        raise AssertionError("no X server could be started: " + self.log("xvfb.log"))
+        """Xvfb on a display number it picks itself, so that tests running side by side never
+        share one; -noreset keeps it from resetting whenever its last client leaves."""
+        read_end, write_end = os.pipe()
+        log = open(os.path.join(self.work, "xvfb.log"), "w")
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp", "-noreset"],
+                                stdout=log, stderr=subprocess.STDOUT, pass_fds=(write_end,))
+        self.processes.append(xvfb)
+        os.close(write_end)
+        with os.fdopen(read_end) as reported:
+            number = reported.readline().strip()
+        if not number:
+            raise AssertionError("no X server could be started: " + self.log("xvfb.log"))
+        display = ":" + number
+        os.environ["DISPLAY"] = display
+        wait_until(lambda: subprocess.run(["xdpyinfo"], capture_output=True).returncode == 0, 15, "the X server")
+        return display
 
     def start(self, command, log_name, cwd=None):
         log = open(os.path.join(self.work, log_name), "w")
@@ -100,18 +103,26 @@ class Desktop:
         return self.start([os.path.join(self.build_dir, "vantix")], "client.log", cwd=self.client_dir)
 
     def window(self, title, seconds=15):
-        """The X window id of a window with this exact title, once it is there."""
+        """The X window id of a window with this exact title, once it is mapped and viewable."""
         def find():
-            found = subprocess.run(["xdotool", "search", "--name", "^%s$" % title], capture_output=True, text=True)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                                   capture_output=True, text=True)
             return found.stdout.split()[-1] if found.stdout.split() else None
         return wait_until(find, seconds, "the window \"%s\"" % title)
 
+    def focus(self, window):
+        """Gives the window the keyboard focus once it can take it, and waits until it has it."""
+        def focused():
+            done = subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True)
+            return done.returncode == 0
+        wait_until(focused, 10, "the focus on window " + window)
+
     def type_into(self, window, text):
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        self.focus(window)
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
 
     def key(self, window, *keys):
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+        self.focus(window)
         subprocess.run(["xdotool", "key", "--delay", "30"] + list(keys), check=True)
 
     def log_in(self, name, password):
