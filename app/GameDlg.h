@@ -19,6 +19,16 @@ public:
 
     static constexpr const char* kFallbackAddress = "2.2.2.2";
 
+    // The server's messages (game/GameDlgPlay.cpp, windows/GameDlgSideWindows.cpp).
+    void OnQuestion(CArchive& reader) override;
+    void OnTopScores(CArchive& reader) override;
+    void OnEndGame(CArchive& reader) override;
+    void OnHallOfFameScores(CArchive& reader) override;
+    void OnReceiveMessage(CArchive& reader, CArchive& reply) override;
+    void OnPeekResult(CArchive& reader) override;
+    void OnReceiveProfile(CArchive& reader) override;
+    void OnPlayerList(CArchive& reader) override;
+    void OnGetPlayer() override;
     void EndDialog(int nResult) override { CDialog::EndDialog(nResult); }
 
     CGameSocket* m_pSocket = nullptr;

@@ -7,38 +7,40 @@
 #include "platform/CArchive.h"
 #include "platform/CSocketFile.h"
 
-namespace {
-
-struct Route {
-    const char* word;
-    void (CGameSocket::*handle)(CArchive& reader, CArchive& reply);
-};
-
-}  // namespace
-
 CGameSocket::~CGameSocket() { delete m_pFile; }
 
 void CGameSocket::OnReceive(int)
 {
-    // The words in the order they are compared.
-    static const Route kRoutes[] = {
-        {"RECPROFILE", &CGameSocket::OnProfile},
-        {"BADVERSION", &CGameSocket::OnBadVersion},
-    };
-
     CArchive reader(m_pFile, CArchive::load);
     CArchive reply(m_pFile, CArchive::store);
-    bool framed = false;
+    ServerMessageHandler& window = *m_pGameDlg;
+    bool framed = true;
     try {
         std::string word;
         reader >> word;
-        for (const Route& route : kRoutes) {
-            if (word == route.word) {
-                (this->*route.handle)(reader, reply);
-                framed = true;
-                break;
-            }
-        }
+        // The words in the order they are compared.
+        if (word == "QUESTION")
+            window.OnQuestion(reader);
+        else if (word == "TOPTEN")
+            window.OnTopScores(reader);
+        else if (word == "ENDGAME")
+            window.OnEndGame(reader);
+        else if (word == "HALL")
+            window.OnHallOfFameScores(reader);
+        else if (word == "RECMESS")
+            window.OnReceiveMessage(reader, reply);
+        else if (word == "RECPEEK")
+            window.OnPeekResult(reader);
+        else if (word == "RECPROFILE")
+            window.OnReceiveProfile(reader);
+        else if (word == "BADVERSION")
+            OnBadVersion();
+        else if (word == "PLAYMESS")
+            window.OnPlayerList(reader);
+        else if (word == "GETPLAYER")
+            window.OnGetPlayer();
+        else
+            framed = false;
     } catch (...) {
         reply.Close();
         throw;
@@ -53,18 +55,7 @@ void CGameSocket::OnReceive(int)
     }
 }
 
-void CGameSocket::OnProfile(CArchive& reader, CArchive&)
-{
-    // No messaging window is open to show it; read it whole so that the stream stays framed.
-    std::string text;
-    std::int32_t number;
-    for (int i = 0; i < 6; ++i)
-        reader >> text;
-    for (int i = 0; i < 3; ++i)
-        reader >> number;
-}
-
-void CGameSocket::OnBadVersion(CArchive&, CArchive&)
+void CGameSocket::OnBadVersion()
 {
     AfxMessageBox("Please download the newest client software.");
     m_pGameDlg->EndDialog(IDOK);

@@ -8,7 +8,7 @@ class ServerMessageHandler;
 
 // The connection to the game server. Each notification of arrived data is one dispatch:
 // a reader and a reply writer are opened, one message's command word is read, and the
-// message goes to its handler.
+// message goes to its handler in the game window.
 class CGameSocket : public CSocket {
 public:
     ~CGameSocket() override;
@@ -19,7 +19,5 @@ public:
     ServerMessageHandler* m_pGameDlg = nullptr;  // the game window
 
 private:
-    // Handlers, each given the reader positioned after the command word, and the reply writer.
-    void OnProfile(CArchive& reader, CArchive& reply);
-    void OnBadVersion(CArchive& reader, CArchive& reply);
+    void OnBadVersion();
 };

@@ -342,7 +342,12 @@ TEST_P(ConsumedExactly, TheMessageBehindIsFramed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, ConsumedExactly,
-                         testing::Values(HandledMessage{"RecProfileWithNoMessagingWindow", kProfile}),
+                         testing::Values(HandledMessage{"Question", wire::Encode(wire::to_client::Question{
+                                                                        "Q?", "a", "b", "c", "d", "e", 3, 1, "GEO"})},
+                                         HandledMessage{"EndGame", wire::Encode(wire::to_client::EndGame{"ann", 5000})},
+                                         HandledMessage{"RecMess", wire::Encode(wire::to_client::RecMess{"hello"})},
+                                         HandledMessage{"RecPeek", wire::Encode(wire::to_client::RecPeek{3, 10})},
+                                         HandledMessage{"RecProfileWithNoMessagingWindow", kProfile}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ServerMessages, AnUnknownWordDropsWhatArrivedWithItAndChangesNothing)
