@@ -66,5 +66,11 @@ protected:
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
 
+    // The buttons of the side windows (windows/GameDlgSideWindows.cpp).
+    void OnTopTen();
+    void OnMessage();
+    void OnHallOfFame();
+    void OnNewQuestion();
+
     DECLARE_MESSAGE_MAP()
 };
