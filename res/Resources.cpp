@@ -187,7 +187,7 @@ DialogTemplate SubmitQuestion()
                 {IDC_ANSWER4, ControlKind::Edit, "", 15, 161, 185, 15, TabStop | AutoHScroll},
                 {kNoId, ControlKind::Static, "5", 5, 185, 8, 8},
                 {IDC_ANSWER5, ControlKind::Edit, "", 15, 180, 185, 15, TabStop | AutoHScroll},
-                {kNoId, ControlKind::Static, "Correct Answer", 235, 90, 49, 8},
+                {kNoId, ControlKind::Static, "Correct Answer", 235, 90, 52, 8},  // wide enough for the substitute font
                 {IDC_CORRECT_ANSWER, ControlKind::Edit, "", 235, 100, 50, 15, TabStop | AutoHScroll},
                 {kNoId, ControlKind::Static,
                  "Thank you for taking the time to submit a question.  Questions are reviewed first, and then if "

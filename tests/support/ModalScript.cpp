@@ -112,4 +112,13 @@ void RunEventsFor(int milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition() && elapsed.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
 }  // namespace test_support
