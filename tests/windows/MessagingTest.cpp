@@ -291,7 +291,8 @@ TEST_F(Messaging, AProfileShowsItsFieldsUnderTheNameSelectedWhenItArrives)
 }
 
 // While a table is open over the game window, the game window takes no clicks or keys; the
-// messaging window goes on working.
+// messaging window goes on working. Input comes through the window system here, as a
+// person's does.
 TEST_F(Messaging, WhileATableIsOpenOnlyTheGameWindowWaits)
 {
     const std::string expected = SendMess("ann", "during") + kHallRequest;
@@ -303,13 +304,15 @@ TEST_F(Messaging, WhileATableIsOpenOnlyTheGameWindowWaits)
         .When("Top Scores",
               [&](QWidget* table) {
                   QWidget* game = FindWindow("Orbelle");
-                  ClickButton(game, IDC_HALLOFFAME);
-                  QTest::keyClick(game, Qt::Key_Escape);
+                  QWidget* hallOfFame = Control(game, IDC_HALLOFFAME);
+                  ClickThroughWindowSystem(hallOfFame, hallOfFame->rect().center());
+                  QTest::keyClick(game->windowHandle(), Qt::Key_Escape);
                   game->close();
                   QWidget* window = FindWindow(kTitle);
-                  Select(window, 0);
+                  QListWidget* list = PlayerList(window);
+                  ClickThroughWindowSystem(list->viewport(), list->visualItemRect(list->item(0)).center());
                   TypeInto(window, IDC_MESSAGE_INPUT, "during");
-                  ClickButton(window, IDC_SEND);
+                  ClickThroughWindowSystem(Control(window, IDC_SEND), Control(window, IDC_SEND)->rect().center());
                   gameStillRunning = game->isVisible();
                   ClickButton(table, IDOK);
               })

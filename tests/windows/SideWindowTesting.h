@@ -25,4 +25,12 @@ inline void Retype(QWidget* window, int id, const QString& text)
 
 inline bool HasFocus(QWidget* window, int id) { return window->focusWidget() == Control(window, id); }
 
+// A click at a point of a widget that comes through the window system, as a person's does:
+// a window that a modal one blocks does not get it.
+inline void ClickThroughWindowSystem(QWidget* widget, QPoint at)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+}
+
 }  // namespace test_support
