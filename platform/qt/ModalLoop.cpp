@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/CArchive.h"
@@ -110,18 +111,25 @@ void PrepareNestedLoop() { CArchive::ReturnReadAheadOfOpenReaders(); }
 int RunModalLoop(QDialog& dialog, QWidget* owner)
 {
     RunScope run(dialog);
-    QWidget* const blocked = owner ? owner->window() : nullptr;
+    // The owner takes input again as soon as the dialog is done, as the loop unwinds.
+    QWidget* blocked = owner ? owner->window() : nullptr;
+    const auto unblock = [&blocked] {
+        if (blocked)
+            OwnerInputBlock::Instance().Unblock(std::exchange(blocked, nullptr));
+    };
     if (blocked)
         OwnerInputBlock::Instance().Block(blocked);
     QPointer<QDialog> guard(&dialog);
     QEventLoop loop;
-    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&dialog, &QDialog::finished, &loop, [&] {
+        unblock();
+        loop.quit();
+    });
     dialog.setResult(0);
     dialog.show();
     if (dialog.isVisible())
         loop.exec(QEventLoop::DialogExec);
-    if (blocked)
-        OwnerInputBlock::Instance().Unblock(blocked);
+    unblock();
     return guard ? guard->result() : 0;
 }
 

@@ -128,13 +128,20 @@ TEST_F(ScoreTables, HallOfFameShowsItsTwoListsEachFromItsOwnRows)
               (std::vector<QStringList>{{"bob", "12000", "2024-04-20"}, {"NOMORe", "11000", "yesterday"}}));
 }
 
+std::vector<QWidget*> VisibleWindows(const QString& title)
+{
+    std::vector<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle() == title)
+            windows.push_back(window);
+    return windows;
+}
+
 // Messages that arrive while a table is open are handled at once, from inside its loop: a
-// second table opens above the first, and a text is answered while both are open.
+// second table opens above the first, and behind a question a text is answered while both
+// are open.
 TEST_F(ScoreTables, MessagesArrivingWhileATableIsOpenAreHandledAtOnce)
 {
-    const std::string first = wire::Encode(TopTen{{{"ann", 100, 1, 1.0, 1.0}}});
-    const std::string second = wire::Encode(TopTen{{{"bob", 200, 2, 2.0, 2.0}}});
-    const std::string question = wire::Encode(Question{"Q?", "a", "b", "c", "d", "e", 3, 1, "GEO"});
     const std::string autoReply = wire::Encode(wire::to_server::PlayerList{});
     QStringList tablesOpen;
     std::string receivedWhileOpen;
@@ -143,21 +150,32 @@ TEST_F(ScoreTables, MessagesArrivingWhileATableIsOpenAreHandledAtOnce)
         ClickButton(game, IDC_TOPTEN);
         ClickButton(game, IDC_TOPTEN);
         ReceivedAfterLogin(2 * kTopTenRequest.size());
-        server->Send(first);
+        server->Send(wire::Encode(TopTen{{{"ann", 100, 1, 1.0, 1.0}}}));
     });
-    script.When("Top Scores", [&](QWidget*) { server->Send(second + question + wire::Encode(RecMess{"hello"})); })
-        .When("Orbelle", [&](QWidget*) {
-            RunUntilReceivedAfterLogin(2 * kTopTenRequest.size() + autoReply.size());
-            receivedWhileOpen = ReceivedAfterLogin();
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->isVisible() && window->windowTitle() == "Top Scores") {
-                    tablesOpen << Read(window, IDC_SCORE_LIST).rows.at(0).at(0);
-                    QTest::keyClick(window, Qt::Key_Escape);
+    script
+        .When("Top Scores",
+              [&](QWidget*) {
+                  server->Send(wire::Encode(TopTen{{{"bob", 200, 2, 2.0, 2.0}}}) +
+                               wire::Encode(Question{"Q?", "a", "b", "c", "d", "e", 3, 1, "GEO"}) +
+                               wire::Encode(RecMess{"hello"}));
+              })
+        .When(
+            "both tables",
+            [] {
+                const auto tables = VisibleWindows("Top Scores");
+                return tables.size() == 2 ? tables.front() : nullptr;
+            },
+            [&](QWidget*) {
+                RunUntilReceivedAfterLogin(2 * kTopTenRequest.size() + autoReply.size());
+                receivedWhileOpen = ReceivedAfterLogin();
+                for (QWidget* table : VisibleWindows("Top Scores")) {
+                    tablesOpen << Read(table, IDC_SCORE_LIST).rows.at(0).at(0);
+                    QTest::keyClick(table, Qt::Key_Escape);
                 }
-        });
-    script.When("Orbelle", [&](QWidget* game) { ClickButton(game, IDOK); });
+            })
+        .When("Orbelle", [](QWidget* game) { ClickButton(game, IDOK); });
     CGameDlg dlg;
-    Run(dlg);
+    EXPECT_EQ(Run(dlg), IDOK);
     ASSERT_TRUE(script.Done()) << script.Failure();
     tablesOpen.sort();
     EXPECT_EQ(tablesOpen, QStringList({"ann", "bob"}));
