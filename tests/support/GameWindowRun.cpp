@@ -71,6 +71,16 @@ void LoggedInTest::LogInThen(ModalScript& script, const std::function<void(QWidg
         });
 }
 
+void LoggedInTest::EndOnceReceived(ModalScript& script, std::size_t count, int button)
+{
+    script.When("Orbelle", [this, count, button](QWidget* game) {
+        if (button)
+            ClickButton(game, button);
+        ReceivedAfterLogin(count);
+        ClickButton(game, IDOK);
+    });
+}
+
 bool LoggedInTest::RunUntilReceivedAfterLogin(std::size_t count)
 {
     const std::size_t login = LoginBytes("ann", "pw").size();

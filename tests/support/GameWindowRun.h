@@ -42,6 +42,9 @@ protected:
 
     // The login, then `then` on the game window once the server has the login.
     void LogInThen(ModalScript& script, const std::function<void(QWidget*)>& then);
+    // The last step, in the game window: a click on `button` first (none when 0), then
+    // "Done" once the server holds `count` bytes after the login.
+    void EndOnceReceived(ModalScript& script, std::size_t count, int button = 0);
     // What the server received after the login, once it holds at least `count` bytes more
     // (for bytes the client has sent already: it blocks).
     std::string ReceivedAfterLogin(std::size_t count = 0);

@@ -118,16 +118,11 @@ TEST_F(Messaging, WithNoPlayerChosenNothingIsSentLoggedOrCleared)
                   messages << MessageText(box);
                   PressOk(box);
               })
-        .When(kTitle,
-              [&](QWidget* window) {
-                  inputAfterwards = Text(window, IDC_MESSAGE_INPUT);
-                  QTest::keyClick(window, Qt::Key_Escape);
-              })
-        .When("Orbelle", [this](QWidget* game) {
-            ClickButton(game, IDC_HALLOFFAME);
-            ReceivedAfterLogin(kHallRequest.size());
-            ClickButton(game, IDOK);
+        .When(kTitle, [&](QWidget* window) {
+            inputAfterwards = Text(window, IDC_MESSAGE_INPUT);
+            QTest::keyClick(window, Qt::Key_Escape);
         });
+    EndOnceReceived(script, kHallRequest.size(), IDC_HALLOFFAME);
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();
     EXPECT_EQ(messages, QStringList({"Please choose a player", "Please choose a player"}));
@@ -300,27 +295,21 @@ TEST_F(Messaging, WhileATableIsOpenOnlyTheGameWindowWaits)
     CGameDlg dlg;
     ModalScript script;
     LogInThen(script, [this](QWidget*) { server->Send(wire::Encode(PlayMess{{"ann"}}) + wire::Encode(TopTen{})); });
-    script
-        .When("Top Scores",
-              [&](QWidget* table) {
-                  QWidget* game = FindWindow("Orbelle");
-                  QWidget* hallOfFame = Control(game, IDC_HALLOFFAME);
-                  ClickThroughWindowSystem(hallOfFame, hallOfFame->rect().center());
-                  QTest::keyClick(game->windowHandle(), Qt::Key_Escape);
-                  game->close();
-                  QWidget* window = FindWindow(kTitle);
-                  QListWidget* list = PlayerList(window);
-                  ClickThroughWindowSystem(list->viewport(), list->visualItemRect(list->item(0)).center());
-                  TypeInto(window, IDC_MESSAGE_INPUT, "during");
-                  ClickThroughWindowSystem(Control(window, IDC_SEND), Control(window, IDC_SEND)->rect().center());
-                  gameStillRunning = game->isVisible();
-                  ClickButton(table, IDOK);
-              })
-        .When("Orbelle", [&](QWidget* game) {
-            ClickButton(game, IDC_HALLOFFAME);
-            ReceivedAfterLogin(expected.size());
-            ClickButton(game, IDOK);
-        });
+    script.When("Top Scores", [&](QWidget* table) {
+        QWidget* game = FindWindow("Orbelle");
+        QWidget* hallOfFame = Control(game, IDC_HALLOFFAME);
+        ClickThroughWindowSystem(hallOfFame, hallOfFame->rect().center());
+        QTest::keyClick(game->windowHandle(), Qt::Key_Escape);
+        game->close();
+        QWidget* window = FindWindow(kTitle);
+        QListWidget* list = PlayerList(window);
+        ClickThroughWindowSystem(list->viewport(), list->visualItemRect(list->item(0)).center());
+        TypeInto(window, IDC_MESSAGE_INPUT, "during");
+        ClickThroughWindowSystem(Control(window, IDC_SEND), Control(window, IDC_SEND)->rect().center());
+        gameStillRunning = game->isVisible();
+        ClickButton(table, IDOK);
+    });
+    EndOnceReceived(script, expected.size(), IDC_HALLOFFAME);
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();
     EXPECT_TRUE(gameStillRunning);

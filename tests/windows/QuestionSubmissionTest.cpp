@@ -32,25 +32,20 @@ TEST_F(QuestionSubmission, TheFormSendsQuestionAnswersAndCorrectAnswer)
     QStringList shown;
     ModalScript script;
     LogInThen(script, [](QWidget* game) { ClickButton(game, IDC_NEWQUESTION); });
-    script
-        .When("Submit Question",
-              [&](QWidget* form) {
-                  for (int id : {IDC_NEW_QUESTION, IDC_ANSWER1, IDC_ANSWER2, IDC_ANSWER3, IDC_ANSWER4, IDC_ANSWER5,
-                                 IDC_CORRECT_ANSWER})
-                      shown << Text(form, id);
-                  for (QLabel* label : form->findChildren<QLabel*>())
-                      if (label->text().startsWith("Thank you"))
-                          shown << label->text();
-                  TypeInto(form, IDC_NEW_QUESTION, "What is the capital of Norway?");
-                  TypeInto(form, IDC_ANSWER1, "Bergen");
-                  TypeInto(form, IDC_ANSWER2, "Oslo");
-                  Retype(form, IDC_CORRECT_ANSWER, "2");
-                  QTest::keyClick(Control(form, IDC_CORRECT_ANSWER), Qt::Key_Return);  // the default button
-              })
-        .When("Orbelle", [&](QWidget* game) {
-            ReceivedAfterLogin(expected.size());
-            ClickButton(game, IDOK);
-        });
+    script.When("Submit Question", [&](QWidget* form) {
+        for (int id :
+             {IDC_NEW_QUESTION, IDC_ANSWER1, IDC_ANSWER2, IDC_ANSWER3, IDC_ANSWER4, IDC_ANSWER5, IDC_CORRECT_ANSWER})
+            shown << Text(form, id);
+        for (QLabel* label : form->findChildren<QLabel*>())
+            if (label->text().startsWith("Thank you"))
+                shown << label->text();
+        TypeInto(form, IDC_NEW_QUESTION, "What is the capital of Norway?");
+        TypeInto(form, IDC_ANSWER1, "Bergen");
+        TypeInto(form, IDC_ANSWER2, "Oslo");
+        Retype(form, IDC_CORRECT_ANSWER, "2");
+        QTest::keyClick(Control(form, IDC_CORRECT_ANSWER), Qt::Key_Return);  // the default button
+    });
+    EndOnceReceived(script, expected.size());
     CGameDlg dlg;
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();
@@ -100,13 +95,10 @@ TEST_F(QuestionSubmission, TheCorrectAnswerMustBeAnIntegerAndMayBeAnyInteger)
                     QTest::keyClick(form, Qt::Key_Escape);
                 });
         }
-        const bool last = i + 1 == std::size(rows);
-        script.When("Orbelle", [last](QWidget* game) { ClickButton(game, last ? IDC_TOPTEN : IDC_NEWQUESTION); });
+        if (i + 1 < std::size(rows))
+            script.When("Orbelle", [](QWidget* game) { ClickButton(game, IDC_NEWQUESTION); });
     }
-    script.When("Orbelle", [&](QWidget* game) {
-        ReceivedAfterLogin(expected.size() + kMarker.size());
-        ClickButton(game, IDOK);
-    });
+    EndOnceReceived(script, expected.size() + kMarker.size(), IDC_TOPTEN);
     CGameDlg dlg;
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();
@@ -129,15 +121,11 @@ TEST_F(QuestionSubmission, AQuestionMustBeThereAndABlankIsOne)
                   message = MessageText(box);
                   PressOk(box);
               })
-        .When("Submit Question",
-              [](QWidget* form) {
-                  TypeInto(form, IDC_NEW_QUESTION, " ");
-                  ClickButton(form, IDOK);
-              })
-        .When("Orbelle", [&](QWidget* game) {
-            ReceivedAfterLogin(expected.size());
-            ClickButton(game, IDOK);
+        .When("Submit Question", [](QWidget* form) {
+            TypeInto(form, IDC_NEW_QUESTION, " ");
+            ClickButton(form, IDOK);
         });
+    EndOnceReceived(script, expected.size());
     CGameDlg dlg;
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();

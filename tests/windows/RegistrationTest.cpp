@@ -30,32 +30,27 @@ TEST_F(Registration, TheFormStartsFromTheLoginAndSendsTheFieldsInWireOrder)
     bool cancelShown = true;
     ModalScript script;
     LogInThen(script, [this](QWidget*) { server->Send(kGetPlayer); });
-    script
-        .When("Player Information",
-              [&](QWidget* form) {
-                  for (int id : {IDC_LOGIN_NAME, IDC_PASSWORD, IDC_CLEAN_NAME, IDC_CITY_STATE, IDC_COUNTRY, IDC_EMAIL,
-                                 IDC_TEAM, IDC_COMMENTS, IDC_SEX, IDC_AGE})
-                      shown << Text(form, id);
-                  auto* sex = qobject_cast<QComboBox*>(Control(form, IDC_SEX));
-                  for (int i = 0; i < sex->count(); ++i)
-                      sexEntries << sex->itemText(i);
-                  cancelShown = Control(form, IDCANCEL)->isVisible();
+    script.When("Player Information", [&](QWidget* form) {
+        for (int id : {IDC_LOGIN_NAME, IDC_PASSWORD, IDC_CLEAN_NAME, IDC_CITY_STATE, IDC_COUNTRY, IDC_EMAIL, IDC_TEAM,
+                       IDC_COMMENTS, IDC_SEX, IDC_AGE})
+            shown << Text(form, id);
+        auto* sex = qobject_cast<QComboBox*>(Control(form, IDC_SEX));
+        for (int i = 0; i < sex->count(); ++i)
+            sexEntries << sex->itemText(i);
+        cancelShown = Control(form, IDCANCEL)->isVisible();
 
-                  Retype(form, IDC_LOGIN_NAME, "ann2");
-                  TypeInto(form, IDC_CLEAN_NAME, "Ann Smith");
-                  TypeInto(form, IDC_CITY_STATE, "Springfield, IL");
-                  TypeInto(form, IDC_COUNTRY, "USA");
-                  TypeInto(form, IDC_COMMENTS, "likes maps");
-                  QTest::keyClick(Control(form, IDC_COMMENTS), Qt::Key_Return);  // a new line, not OK
-                  QTest::keyClicks(Control(form, IDC_COMMENTS), "and quizzes");
-                  ChooseSex(form, "F");
-                  Retype(form, IDC_AGE, " 42 ");
-                  ClickButton(form, IDOK);
-              })
-        .When("Orbelle", [&](QWidget* game) {
-            ReceivedAfterLogin(expected.size());
-            ClickButton(game, IDOK);
-        });
+        Retype(form, IDC_LOGIN_NAME, "ann2");
+        TypeInto(form, IDC_CLEAN_NAME, "Ann Smith");
+        TypeInto(form, IDC_CITY_STATE, "Springfield, IL");
+        TypeInto(form, IDC_COUNTRY, "USA");
+        TypeInto(form, IDC_COMMENTS, "likes maps");
+        QTest::keyClick(Control(form, IDC_COMMENTS), Qt::Key_Return);  // a new line, not OK
+        QTest::keyClicks(Control(form, IDC_COMMENTS), "and quizzes");
+        ChooseSex(form, "F");
+        Retype(form, IDC_AGE, " 42 ");
+        ClickButton(form, IDOK);
+    });
+    EndOnceReceived(script, expected.size());
     CGameDlg dlg;
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();
@@ -126,12 +121,8 @@ TEST_F(Registration, FailedChecksKeepTheFormAndNothingIsSent)
                   QTest::keyClick(form, Qt::Key_Escape);
               })
         .When("Orbelle", [this](QWidget*) { server->Send(kGetPlayer); })
-        .When("Player Information", [](QWidget* form) { form->close(); })
-        .When("Orbelle", [this](QWidget* game) {
-            ClickButton(game, IDC_TOPTEN);
-            ReceivedAfterLogin(kMarker.size());
-            ClickButton(game, IDOK);
-        });
+        .When("Player Information", [](QWidget* form) { form->close(); });
+    EndOnceReceived(script, kMarker.size(), IDC_TOPTEN);
     CGameDlg dlg;
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTableWidget>
+#include <functional>
+#include <vector>
 
 #include "app/GameDlg.h"
 #include "res/Resource.h"
@@ -15,8 +17,6 @@ namespace {
 
 using namespace test_support;
 using namespace wire::to_client;
-using ScoreTables = LoggedInTest;
-
 const std::string kTopTenRequest = wire::Encode(wire::to_server::TopTen{});
 const std::string kHallRequest = wire::Encode(wire::to_server::Hall{});
 
@@ -44,35 +44,47 @@ ListShown Read(QWidget* window, int id)
     return shown;
 }
 
+class ScoreTables : public LoggedInTest {
+protected:
+    // For each answer in turn: a click on the button, and once its request is on the wire,
+    // the answer; `read` reads the table that opens, which is then closed with Escape. Then
+    // the game window's "Done". Returns the game window's run.
+    template <class Answer>
+    INT_PTR AskAndRead(int button, const std::string& request, const std::vector<Answer>& answers, const QString& title,
+                       const std::function<void(QWidget*)>& read)
+    {
+        ModalScript script;
+        LogInThen(script, [](QWidget*) {});
+        for (std::size_t asked = 1; asked <= answers.size(); ++asked) {
+            script
+                .When("Orbelle",
+                      [this, button, &request, &answer = answers[asked - 1], asked](QWidget* game) {
+                          ClickButton(game, button);
+                          ReceivedAfterLogin(request.size() * asked);
+                          server->Send(wire::Encode(answer));
+                      })
+                .When(title, [&read](QWidget* table) {
+                    read(table);
+                    QTest::keyClick(table, Qt::Key_Escape);
+                });
+        }
+        script.When("Orbelle", [](QWidget* game) { ClickButton(game, IDOK); });
+        CGameDlg dlg;
+        const INT_PTR result = Run(dlg);
+        EXPECT_TRUE(script.Done()) << script.Failure();
+        return result;
+    }
+};
+
 TEST_F(ScoreTables, TopTenShowsTheRowsInTheServersOrder)
 {
     const std::string longName(300, 'x');
     TopTen many{{{"cy", -20, 3, 3.5, 123.456}, {"NoMore", 1234, 0, 1234.5, 0.0}, {longName, 0, 5, 30.0, 30.0}}};
     for (int i = 1; i <= 8; ++i)
         many.rows.push_back({"p" + std::to_string(i), 100 - i, 1, 10.0, 1.0});
-    const TopTen answers[] = {TopTen{}, many};
-
     std::vector<ListShown> shown;
-    ModalScript script;
-    LogInThen(script, [](QWidget*) {});
-    std::size_t requests = 0;
-    for (const TopTen& answer : answers) {
-        script
-            .When("Orbelle",
-                  [&, answer](QWidget* game) {
-                      ClickButton(game, IDC_TOPTEN);
-                      ReceivedAfterLogin(kTopTenRequest.size() * ++requests);
-                      server->Send(wire::Encode(answer));
-                  })
-            .When("Top Scores", [&](QWidget* table) {
-                shown.push_back(Read(table, IDC_SCORE_LIST));
-                ClickButton(table, IDOK);
-            });
-    }
-    script.When("Orbelle", [](QWidget* game) { ClickButton(game, IDOK); });
-    CGameDlg dlg;
-    Run(dlg);
-    ASSERT_TRUE(script.Done()) << script.Failure();
+    AskAndRead<TopTen>(IDC_TOPTEN, kTopTenRequest, {TopTen{}, many}, "Top Scores",
+                       [&](QWidget* table) { shown.push_back(Read(table, IDC_SCORE_LIST)); });
     EXPECT_EQ(ReceivedAfterLogin(), kTopTenRequest + kTopTenRequest)
         << "the button sends the request alone; closing the table sends nothing";
     ASSERT_EQ(shown.size(), 2u);
@@ -91,28 +103,11 @@ TEST_F(ScoreTables, TopTenShowsTheRowsInTheServersOrder)
 
 TEST_F(ScoreTables, HallOfFameShowsItsTwoListsEachFromItsOwnRows)
 {
-    const Hall answers[] = {Hall{}, Hall{{}, {{"bob", 12000, "2024-04-20"}, {"NOMORe", 11000, "yesterday"}}}};
     std::vector<std::pair<ListShown, ListShown>> shown;
-    ModalScript script;
-    LogInThen(script, [](QWidget*) {});
-    std::size_t requests = 0;
-    for (const Hall& answer : answers) {
-        script
-            .When("Orbelle",
-                  [&, answer](QWidget* game) {
-                      ClickButton(game, IDC_HALLOFFAME);
-                      ReceivedAfterLogin(kHallRequest.size() * ++requests);
-                      server->Send(wire::Encode(answer));
-                  })
-            .When("Hall of Fame", [&](QWidget* table) {
-                shown.emplace_back(Read(table, IDC_SCORE_LIST), Read(table, IDC_SCORE_LIST_30_DAYS));
-                QTest::keyClick(table, Qt::Key_Escape);
-            });
-    }
-    script.When("Orbelle", [](QWidget* game) { ClickButton(game, IDOK); });
-    CGameDlg dlg;
-    Run(dlg);
-    ASSERT_TRUE(script.Done()) << script.Failure();
+    AskAndRead<Hall>(
+        IDC_HALLOFFAME, kHallRequest,
+        {Hall{}, Hall{{}, {{"bob", 12000, "2024-04-20"}, {"NOMORe", 11000, "yesterday"}}}}, "Hall of Fame",
+        [&](QWidget* table) { shown.emplace_back(Read(table, IDC_SCORE_LIST), Read(table, IDC_SCORE_LIST_30_DAYS)); });
     EXPECT_EQ(ReceivedAfterLogin(), kHallRequest + kHallRequest);
     ASSERT_EQ(shown.size(), 2u);
     for (const auto& [today, last30Days] : shown) {
