@@ -100,5 +100,7 @@ void AfxCallHandler(const std::function<void()>& handler)
         AfxMessageBox(error.GetErrorMessage(), MB_ICONSTOP);
     } catch (const std::exception& error) {
         AfxMessageBox(std::string("Internal error: ") + error.what(), MB_ICONSTOP);
+    } catch (...) {
+        AfxMessageBox("Internal error: an unknown exception.", MB_ICONSTOP);
     }
 }

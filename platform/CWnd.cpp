@@ -8,6 +8,7 @@
 #include "platform/CMenu.h"
 #include "platform/qt/GdiObjects.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/SocketWait.h"
 #include "platform/qt/TemplateBuilder.h"
 #include "platform/qt/WindowWidget.h"
 
@@ -138,8 +139,17 @@ UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*)
         return 0;
     KillTimer(nIDEvent);
     auto* timer = new QTimer(m_pWidget);
-    QObject::connect(timer, &QTimer::timeout, m_pWidget, [this, nIDEvent] {
-        SendMessage({MessageKind::Timer, nIDEvent});
+    QObject::connect(timer, &QTimer::timeout, m_pWidget, [this, timer, nIDEvent] {
+        if (!socket_wait::Active()) {
+            SendMessage({MessageKind::Timer, nIDEvent});
+            return;
+        }
+        // Ticks missed while a socket operation waits are not made up: one is held, and the
+        // timer counts its period afresh from it.
+        socket_wait::HoldOnce(timer, [this, timer, nIDEvent] {
+            timer->start();
+            SendMessage({MessageKind::Timer, nIDEvent});
+        });
     });
     timer->start(static_cast<int>(nElapse));
     m_timers[nIDEvent] = timer;

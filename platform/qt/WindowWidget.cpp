@@ -11,6 +11,7 @@
 #include "platform/CWnd.h"
 #include "platform/qt/ModalLoop.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/SocketWait.h"
 
 namespace {
 
@@ -43,7 +44,11 @@ void WindowWidget::Send(const WindowMessage& message)
 
 void WindowWidget::paintEvent(QPaintEvent*)
 {
-    if (m_bExposed) {
+    // While a socket operation waits, the window shows its backing image as it is; the
+    // program paints it anew once the operation is over.
+    if (m_bExposed && socket_wait::Active()) {
+        socket_wait::HoldOnce(this, [this] { update(); });
+    } else if (m_bExposed) {
         m_bExposed = false;
         Send({MessageKind::Paint});
     }
@@ -104,9 +109,13 @@ void WindowWidget::keyPressEvent(QKeyEvent* event)
 
 void WindowWidget::closeEvent(QCloseEvent* event)
 {
-    // The close box is a system command; the window decides what closing means.
+    // The close box is a system command; the window decides what closing means, once no
+    // socket operation waits.
     event->ignore();
-    Send({MessageKind::SysCommand, SC_CLOSE});
+    if (socket_wait::Active())
+        socket_wait::HoldOnce(this, [this] { Send({MessageKind::SysCommand, SC_CLOSE}); });
+    else
+        Send({MessageKind::SysCommand, SC_CLOSE});
 }
 
 void WindowWidget::reject() { Send({MessageKind::Command, IDCANCEL}); }

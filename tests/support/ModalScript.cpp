@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "platform/qt/SocketWait.h"
+
 namespace test_support {
 namespace {
 constexpr int kPollMs = 20;
@@ -28,6 +30,8 @@ ModalScript& ModalScript::When(const QString& title, Action action)
 
 void ModalScript::Poll()
 {
+    if (socket_wait::Active())
+        return;  // a person's input waits too while the program waits for the network
     if (!m_failure.empty()) {
         Abort(m_failure);
         return;
