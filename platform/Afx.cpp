@@ -68,6 +68,19 @@ const ResourceTable& Resources()
 
 }  // namespace
 
+int GetSystemMetrics(int nIndex)
+{
+    // Icons are 32 pixels square, as the program's icon resource is drawn.
+    return nIndex == SM_CXICON || nIndex == SM_CYICON ? 32 : 0;
+}
+
+COLORREF GetSysColor(int)
+{
+    // The face of dialogs and buttons, the one system colour the program asks for.
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    return RGB(face.red(), face.green(), face.blue());
+}
+
 std::string AfxLoadString(UINT nID)
 {
     for (const StringResource& entry : Resources().strings)

@@ -8,7 +8,7 @@
 CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd)
 {
     if (auto* window = qobject_cast<WindowWidget*>(pWnd ? pWnd->Widget() : nullptr))
-        m_pPainter = new QPainter(&window->BackingImage());
+        AttachPainter(new QPainter(&window->BackingImage()));
 }
 
 CClientDC::~CClientDC()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/Afx.h"
+#include "platform/CDC.h"
 #include "platform/CDataExchange.h"
 #include "platform/CMenu.h"
 #include "platform/qt/GdiObjects.h"
@@ -112,6 +113,12 @@ void CWnd::SetFocus()
         m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
+void CWnd::Invalidate(BOOL)
+{
+    if (m_pWidget)
+        m_pWidget->update();
+}
+
 void CWnd::GetClientRect(CRect* pRect) const
 {
     *pRect = m_pWidget ? CRect{0, 0, m_pWidget->width(), m_pWidget->height()} : CRect{};
@@ -209,6 +216,11 @@ void CWnd::DefaultHandling(const WindowMessage& message)
 {
     if (message.kind == MessageKind::SysCommand)
         CWnd::OnSysCommand(message.id, message.lParam);
+    if (message.kind == MessageKind::IconEraseBkgnd && m_pWidget) {
+        CRect client;
+        GetClientRect(&client);
+        reinterpret_cast<CDC*>(message.lParam)->FillSolidRect(&client, GetSysColor(COLOR_3DFACE));
+    }
 }
 
 void CWnd::OnSysCommand(UINT nID, LPARAM)
@@ -234,3 +246,4 @@ void CWnd::OnClose() { DestroyWindow(); }
 void CWnd::OnTimer(UINT) {}
 void CWnd::OnChar(UINT, UINT, UINT) {}
 void CWnd::OnPaint() {}
+void CWnd::OnLButtonDown(UINT, CPoint) {}

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -105,6 +106,15 @@ void WindowWidget::keyPressEvent(QKeyEvent* event)
     const std::string text = FromQString(event->text());
     if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 0x20)
         Send({MessageKind::Char, static_cast<unsigned char>(text[0]), event->count()});
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        Send({MessageKind::LButtonDown, MK_LBUTTON, MAKELPARAM(at.x(), at.y())});
+    }
+    QDialog::mousePressEvent(event);
 }
 
 void WindowWidget::closeEvent(QCloseEvent* event)

@@ -52,15 +52,6 @@ public:
     int closes = 0;
 };
 
-bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition() && elapsed.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 class SocketNotification : public testing::Test {
 protected:
     void SetUp() override

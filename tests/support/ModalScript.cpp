@@ -108,6 +108,15 @@ void PressOk(QWidget* box)
     QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
 }
 
+bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition() && elapsed.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
 void RunEventsFor(int milliseconds)
 {
     QElapsedTimer elapsed;
