@@ -14,6 +14,6 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd)
 CClientDC::~CClientDC()
 {
     delete m_pPainter;
-    if (m_pWnd && m_pWnd->Widget())
-        m_pWnd->Widget()->update();
+    if (m_pWnd && m_pWnd->Widget() && !Changed().isEmpty())
+        m_pWnd->Widget()->update(Changed());
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStaticText>
+#include <unordered_map>
 
 #include "platform/CFont.h"
 #include "platform/CRgn.h"
@@ -15,11 +17,50 @@ QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(colo
 
 QRect ToQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
+// Texts laid out once and drawn many times: the screen draws the same labels, answers and
+// questions over and over, and laying text out costs more than drawing it.
+struct LayoutKey {
+    std::string text;
+    QString font;
+    int wrapWidth;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& key) const
+    {
+        return std::hash<std::string>()(key.text) ^ (qHash(key.font) * 31) ^ static_cast<std::size_t>(key.wrapWidth);
+    }
+};
+
+const QStaticText& LaidOut(const std::string& text, const GdiFont& font, int wrapWidth)
+{
+    constexpr std::size_t kRemembered = 256;
+    static std::unordered_map<LayoutKey, QStaticText, LayoutKeyHash> layouts;
+    LayoutKey key{text, font.key, wrapWidth};
+    if (const auto found = layouts.find(key); found != layouts.end())
+        return found->second;
+    if (layouts.size() >= kRemembered)
+        layouts.clear();
+    QStaticText layout(ToQString(text));
+    layout.setTextFormat(Qt::PlainText);
+    layout.setTextWidth(wrapWidth);
+    layout.prepare(QTransform(), font.font);
+    return layouts.emplace(std::move(key), std::move(layout)).first->second;
+}
+
 }  // namespace
 
-CDC::CDC() = default;
+CDC::CDC() : m_pChanged(std::make_unique<QRect>()) {}
 
 CDC::~CDC() = default;
+
+const QRect& CDC::Changed() const { return *m_pChanged; }
+
+void CDC::Touch(const QRect& area)
+{
+    *m_pChanged |= m_pPainter->hasClipping() ? area & m_pPainter->clipBoundingRect().toAlignedRect() : area;
+}
 
 void CDC::AttachPainter(QPainter* painter)
 {
@@ -89,14 +130,18 @@ int CDC::DrawText(const std::string& text, CRect* pRect, UINT nFormat)
     if (!m_pPainter || !pRect)
         return 0;
     const QRect rect = ToQRect(*pRect);
-    const int flags = Qt::AlignLeft | Qt::AlignTop | ((nFormat & DT_WORDBREAK) ? Qt::TextWordWrap : 0);
+    static const GdiFont systemFont{QApplication::font(), QApplication::font().key()};
+    const GdiFont& font = m_pFont && m_pFont->m_hObject ? *m_pFont->m_hObject : systemFont;
+    const QStaticText& layout = LaidOut(text, font, (nFormat & DT_WORDBREAK) ? std::max(rect.width(), 1) : -1);
     m_pPainter->save();
     if (!(nFormat & DT_NOCLIP))
         m_pPainter->setClipRect(rect, m_pPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    QRect drawn;
-    m_pPainter->drawText(rect, flags, ToQString(text), &drawn);
+    if (m_nBkMode == OPAQUE)
+        m_pPainter->fillRect(QRect(rect.topLeft(), layout.size().toSize()), ToQColor(m_bkColor));
+    m_pPainter->drawStaticText(rect.topLeft(), layout);
+    Touch(QRect(rect.topLeft(), layout.size().toSize()) & rect);
     m_pPainter->restore();
-    return drawn.height();
+    return static_cast<int>(layout.size().height());
 }
 
 BOOL CDC::Rectangle(const CRect* pRect)
@@ -109,13 +154,16 @@ BOOL CDC::Rectangle(const CRect* pRect)
     m_pPainter->setBrush(Qt::NoBrush);
     m_pPainter->drawRect(pRect->left, pRect->top, pRect->Width() - 1, pRect->Height() - 1);
     m_pPainter->restore();
+    Touch(ToQRect(*pRect));
     return TRUE;
 }
 
 void CDC::FillSolidRect(const CRect* pRect, COLORREF color)
 {
-    if (m_pPainter)
-        m_pPainter->fillRect(ToQRect(*pRect), ToQColor(color));
+    if (!m_pPainter)
+        return;
+    m_pPainter->fillRect(ToQRect(*pRect), ToQColor(color));
+    Touch(ToQRect(*pRect));
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
@@ -123,6 +171,7 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     if (!m_pPainter || !hIcon)
         return FALSE;
     m_pPainter->drawImage(x, y, hIcon->large);
+    Touch(QRect(QPoint(x, y), hIcon->large.size()));
     return TRUE;
 }
 
@@ -154,10 +203,14 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
 {
     if (!m_pPainter || !pSrcDC || !pSrcDC->m_hBitmap)
         return FALSE;
+    const QRect target(x, y, nWidth, nHeight);
+    if (m_pPainter->hasClipping() && !target.intersects(m_pPainter->clipBoundingRect().toAlignedRect()))
+        return TRUE;  // all of it clipped away
     const QPainter::CompositionMode mode = m_pPainter->compositionMode();
     m_pPainter->setCompositionMode(QPainter::CompositionMode_Source);
     m_pPainter->drawImage(QPoint(x, y), pSrcDC->m_hBitmap->image, QRect(xSrc, ySrc, nWidth, nHeight));
     m_pPainter->setCompositionMode(mode);
+    Touch(target);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/AfxTypes.h"
@@ -8,6 +9,7 @@
 class CFont;
 class CRgn;
 class QPainter;
+class QRect;
 struct GdiIcon;
 using HICON = GdiIcon*;
 
@@ -78,9 +80,15 @@ protected:
     // Draws from now on through the painter, with the context's settings.
     void AttachPainter(QPainter* painter);
 
+    // The part of the target that drawing has changed so far.
+    const QRect& Changed() const;
+
     QPainter* m_pPainter = nullptr;
 
 private:
+    // Notes that drawing changed this part of the target, as far as the clip lets it.
+    void Touch(const QRect& area);
+
     void ApplyTextSettings();
 
     CFont* m_pFont = nullptr;
@@ -89,4 +97,5 @@ private:
     COLORREF m_textColor = RGB(0, 0, 0);
     COLORREF m_bkColor = RGB(255, 255, 255);
     int m_nBkMode = OPAQUE;
+    std::unique_ptr<QRect> m_pChanged;
 };

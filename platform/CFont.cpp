@@ -14,7 +14,7 @@ BOOL CFont::CreatePointFont(int nPointSize, const char* lpszFaceName, CDC*)
     // Glyphs without smoothing, as the display the program was made for drew them: text drawn
     // again over itself in another colour then leaves no fringe of the old colour.
     font.setStyleStrategy(QFont::NoAntialias);
-    m_hObject = new GdiFont{font};
+    m_hObject = new GdiFont{font, font.key()};
     return TRUE;
 }
 

@@ -30,7 +30,7 @@ const std::string kLogin = wire::Encode(wire::to_server::Login{"ann", "pw", "1.0
 
 }  // namespace
 
-GameSession::GameSession(const std::vector<std::string>& missingPictures)
+GameSession::GameSession(const std::vector<std::string>& missingPictures, Ticks ticks) : m_ticks(ticks)
 {
     m_folder = MakeTempFolder();
     for (const char* picture : kPictures)
@@ -41,7 +41,8 @@ GameSession::GameSession(const std::vector<std::string>& missingPictures)
     if (!added.empty() && added.find("File exists") == std::string::npos)
         throw std::runtime_error(added);
     m_server = std::make_unique<ScriptedPeer>("2.2.2.2", 2);
-    AfxSetWallClock([this] { return m_now; });
+    if (m_ticks == Ticks::FromTheTest)
+        AfxSetWallClock([this] { return m_now; });
 }
 
 GameSession::~GameSession() { AfxSetWallClock({}); }
@@ -61,7 +62,8 @@ bool GameSession::Play(const std::function<void()>& play)
         .When("Orbelle", [&](QWidget* window) {
             m_widget = window;
             m_server->WaitForBytes(kLogin.size());
-            m_dlg->KillTimer(1);  // the test delivers the ticks
+            if (m_ticks == Ticks::FromTheTest)
+                m_dlg->KillTimer(1);
             play();
             played = true;
             ClickButton(window, IDOK);

@@ -21,8 +21,10 @@ namespace test_support {
 
 class GameSession {
 public:
+    enum class Ticks { FromTheTest, FromTheTimer };
+
     // The pictures given are left out of the window's folder.
-    explicit GameSession(const std::vector<std::string>& missingPictures = {});
+    explicit GameSession(const std::vector<std::string>& missingPictures = {}, Ticks ticks = Ticks::FromTheTest);
     ~GameSession();
 
     // Runs the game window and, once it is up and logged in, `play`; true when all of it ran.
@@ -57,6 +59,7 @@ private:
     std::unique_ptr<ScriptedPeer> m_server;
     std::unique_ptr<CGameDlg> m_dlg;
     QWidget* m_widget = nullptr;
+    Ticks m_ticks;
     WallClockTime m_now{1'000'000, 0};
 };
 
