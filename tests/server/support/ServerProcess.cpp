@@ -129,10 +129,12 @@ bool ServerProcess::WaitForLog(const std::string& text, std::chrono::millisecond
     return true;
 }
 
-CommandResult ServerProcess::Run(const std::vector<std::string>& arguments)
+CommandResult ServerProcess::Run(const std::vector<std::string>& arguments) { return RunProgram(Binary(), arguments); }
+
+CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments)
 {
     TempDir dir;
-    const pid_t pid = Spawn(arguments, dir.Path("out"), dir.Path("err"));
+    const pid_t pid = SpawnProgram(binary, arguments, dir.Path("out"), dir.Path("err"));
     int status = 0;
     waitpid(pid, &status, 0);
     return {ExitStatus(status), ReadFile(dir.Path("out")), ReadFile(dir.Path("err"))};
