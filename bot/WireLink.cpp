@@ -87,7 +87,7 @@ void WireLink::Read()
                                 if (generation != generation_)
                                     return;
                                 if (ec) {
-                                    Fail(ec == asio::error::eof ? "the server closed the connection" : ec.message());
+                                    Fail(ec == asio::error::eof ? "end of stream" : ec.message());
                                     return;
                                 }
                                 input_.append(readBuffer_.data(), size);

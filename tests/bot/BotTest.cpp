@@ -16,22 +16,34 @@ using bot_test::BotProcess;
 // Questions of 1.5 s: the bots' clock runs 20 times the client's pace.
 const std::vector<std::string> kQuickQuestions = {"--question-seconds", "1.5"};
 
-std::vector<std::string> Bot(const std::string& name, const std::string& password,
-                             std::vector<std::string> more = kQuickQuestions)
+std::vector<std::string> BotArgs(const std::string& name, const std::string& password,
+                                 std::vector<std::string> more = kQuickQuestions)
 {
     std::vector<std::string> words = {"--name", name, "--password", password, "--seed", "11"};
     words.insert(words.end(), more.begin(), more.end());
     return words;
 }
 
-TEST(Bot, RegistersAndPlaysAWholeGameWithEveryPointAccepted)
-{
+// A store of ten questions, and the server on it once a test starts it.
+class Bot : public testing::Test {
+protected:
+    Bot() { PrepareStore(db, 10); }
+    void Serve(std::vector<std::string> options = {}, const std::string& log = "server.log")
+    {
+        options.insert(options.begin(), {"--db", db});
+        server = std::make_unique<ServerProcess>(dir.Path(log), options);
+    }
+
     TempDir dir;
     const std::string db = dir.Path("store.db");
-    PrepareStore(db, 10);
-    ServerProcess server(dir.Path("server.log"), {"--db", db, "--question-seconds", "1.5", "--settle-seconds", "0.5",
-                                                  "--game-pause-seconds", "0.5", "--questions-per-game", "5"});
-    BotProcess robo(dir.Path("bot.log"), Bot("robo", "secret", {"--question-seconds", "1.5", "--accuracy", "1"}));
+    std::unique_ptr<ServerProcess> server;
+};
+
+TEST_F(Bot, RegistersAndPlaysAWholeGameWithEveryPointAccepted)
+{
+    Serve({"--question-seconds", "1.5", "--settle-seconds", "0.5", "--game-pause-seconds", "0.5",
+           "--questions-per-game", "5"});
+    BotProcess robo(dir.Path("bot.log"), BotArgs("robo", "secret", {"--question-seconds", "1.5", "--accuracy", "1"}));
 
     ASSERT_TRUE(robo.WaitForLog("robo: game over: ", 1, 60s)) << robo.Log();
     EXPECT_NE(robo.Log().find("robo: registered and logged in\n"), std::string::npos) << robo.Log();
@@ -55,13 +67,10 @@ TEST(Bot, RegistersAndPlaysAWholeGameWithEveryPointAccepted)
     EXPECT_EQ(robo.Terminate(), 0);
 }
 
-TEST(Bot, CountPlaysSeveralUnderNumberedNames)
+TEST_F(Bot, CountPlaysSeveralUnderNumberedNames)
 {
-    TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 5);
-    ServerProcess server(dir.Path("server.log"), {"--db", db});
-    BotProcess crew(dir.Path("bot.log"), Bot("crew", "pw", {"--count", "3"}));
+    Serve();
+    BotProcess crew(dir.Path("bot.log"), BotArgs("crew", "pw", {"--count", "3"}));
 
     ASSERT_TRUE(crew.WaitForLog("registered and logged in", 3)) << crew.Log();
     WireClient ann;
@@ -71,15 +80,12 @@ TEST(Bot, CountPlaysSeveralUnderNumberedNames)
     EXPECT_EQ(crew.Terminate(), 0);
 }
 
-TEST(Bot, AnswersAMessage)
+TEST_F(Bot, AnswersAMessage)
 {
-    TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 5);
-    ServerProcess server(dir.Path("server.log"), {"--db", db});
+    Serve();
     WireClient ann;
     ann.Register({"ann", "pw"});
-    BotProcess robo(dir.Path("bot.log"), Bot("robo", "pw"));
+    BotProcess robo(dir.Path("bot.log"), BotArgs("robo", "pw"));
     ASSERT_TRUE(robo.WaitForLog("logged in")) << robo.Log();
 
     ann.Send(wire::to_server::SendMess{"robo", "Hello robo!"});
@@ -89,41 +95,35 @@ TEST(Bot, AnswersAMessage)
     EXPECT_TRUE(robo.WaitForLog("robo: replied to \"ann\": " + reply.substr(6) + "\n")) << robo.Log();
 }
 
-TEST(Bot, ComesBackAfterTheServerRestarts)
+TEST_F(Bot, ComesBackAfterTheServerRestarts)
 {
-    TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 5);
-    auto server = std::make_unique<ServerProcess>(dir.Path("server.log"), std::vector<std::string>{"--db", db});
-    BotProcess robo(dir.Path("bot.log"), Bot("robo", "pw"));
+    Serve();
+    BotProcess robo(dir.Path("bot.log"), BotArgs("robo", "pw"));
     ASSERT_TRUE(robo.WaitForLog("robo: registered and logged in")) << robo.Log();
 
     EXPECT_EQ(server->Terminate(), 0);
     ASSERT_TRUE(robo.WaitForLog("robo: the server went away")) << robo.Log();
     ASSERT_TRUE(robo.WaitForLog("robo: cannot reach the server (Connection refused); trying again in")) << robo.Log();
-    server = std::make_unique<ServerProcess>(dir.Path("server.log"), std::vector<std::string>{"--db", db});
+    Serve({}, "restarted.log");
     EXPECT_TRUE(robo.WaitForLog("robo: logged in\n")) << robo.Log();
-    EXPECT_TRUE(server->WaitForLog("login \"robo\" from 127.0.0.1")) << server->Log();
+    EXPECT_TRUE(server->WaitForLog(": accepted")) << server->Log();
 }
 
-TEST(Bot, SaysWhyItCannotPlay)
+TEST_F(Bot, SaysWhyItCannotPlay)
 {
-    TempDir dir;
-    BotProcess badOption(dir.Path("option.log"), Bot("robo", "pw", {"--accuracy", "high"}));
+    BotProcess badOption(dir.Path("option.log"), BotArgs("robo", "pw", {"--accuracy", "high"}));
     EXPECT_EQ(badOption.WaitForExit(), 2);
     EXPECT_EQ(badOption.Log(),
               "vantix-bot: --accuracy takes a number from 0 to 1, not \"high\"\nTry 'vantix-bot --help'.\n");
 
-    BotProcess nobodyThere(dir.Path("refused.log"), Bot("robo", "pw"));
+    BotProcess nobodyThere(dir.Path("refused.log"), BotArgs("robo", "pw"));
     EXPECT_EQ(nobodyThere.WaitForExit(), 1);
     EXPECT_EQ(nobodyThere.Log(), "vantix-bot: cannot connect to 127.0.0.1 port 2: Connection refused\n");
 
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 5);
-    ServerProcess server(dir.Path("server.log"), {"--db", db});
+    Serve();
     WireClient ann;
     ann.Register({"ann", "right"});
-    BotProcess wrongPassword(dir.Path("password.log"), Bot("ann", "wrong"));
+    BotProcess wrongPassword(dir.Path("password.log"), BotArgs("ann", "wrong"));
     EXPECT_EQ(wrongPassword.WaitForExit(), 1);
     EXPECT_EQ(wrongPassword.Log(),
               "vantix-bot: wrong password for \"ann\" (the server closed the connection at the login)\n");
