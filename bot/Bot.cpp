@@ -1,5 +1,6 @@
 #include "bot/Bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
