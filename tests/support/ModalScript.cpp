@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include "platform/qt/SocketWait.h"
+
 namespace test_support {
 namespace {
 constexpr int kPollMs = 20;
@@ -35,6 +37,8 @@ ModalScript& ModalScript::When(const QString& what, std::function<QWidget*()> fi
 
 void ModalScript::Poll()
 {
+    if (socket_wait::Active())
+        return;  // a person's input waits too while the program waits for the network
     if (!m_failure.empty()) {
         Abort(m_failure);
         return;
@@ -116,14 +120,6 @@ void PressOk(QWidget* box)
     QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
 }
 
-void RunEventsFor(int milliseconds)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QElapsedTimer elapsed;
@@ -131,6 +127,14 @@ bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs)
     while (!condition() && elapsed.elapsed() < timeoutMs)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+void RunEventsFor(int milliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 }  // namespace test_support

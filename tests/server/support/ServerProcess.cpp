@@ -15,6 +15,13 @@
 namespace server_test {
 namespace {
 
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
+{
+    return SpawnProgram(ServerProcess::Binary(), arguments, outPath, errPath);
+}
+
+}  // namespace
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -23,9 +30,10 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
+pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& arguments, const std::string& outPath,
+                   const std::string& errPath)
 {
-    std::vector<std::string> words = {ServerProcess::Binary()};
+    std::vector<std::string> words = {binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -47,8 +55,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPat
 }
 
 int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-}  // namespace
 
 TempDir::TempDir()
 {
@@ -123,10 +129,12 @@ bool ServerProcess::WaitForLog(const std::string& text, std::chrono::millisecond
     return true;
 }
 
-CommandResult ServerProcess::Run(const std::vector<std::string>& arguments)
+CommandResult ServerProcess::Run(const std::vector<std::string>& arguments) { return RunProgram(Binary(), arguments); }
+
+CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments)
 {
     TempDir dir;
-    const pid_t pid = Spawn(arguments, dir.Path("out"), dir.Path("err"));
+    const pid_t pid = SpawnProgram(binary, arguments, dir.Path("out"), dir.Path("err"));
     int status = 0;
     waitpid(pid, &status, 0);
     return {ExitStatus(status), ReadFile(dir.Path("out")), ReadFile(dir.Path("err"))};
