@@ -133,13 +133,16 @@ std::vector<QWidget*> VisibleWindows(const QString& title)
 }
 
 // Messages that arrive while a table is open are handled at once, from inside its loop: a
-// second table opens above the first, and behind a question a text is answered while both
-// are open.
+// second table opens above the first, a question is shown and its countdown goes on, and a
+// text behind it is answered, all while both tables are open.
 TEST_F(ScoreTables, MessagesArrivingWhileATableIsOpenAreHandledAtOnce)
 {
     const std::string autoReply = wire::Encode(wire::to_server::PlayerList{});
     QStringList tablesOpen;
     std::string receivedWhileOpen;
+    std::string questionWhileOpen;
+    bool countingDownWhileOpen = false;
+    CGameDlg dlg;
     ModalScript script;
     LogInThen(script, [&](QWidget* game) {
         ClickButton(game, IDC_TOPTEN);
@@ -163,18 +166,22 @@ TEST_F(ScoreTables, MessagesArrivingWhileATableIsOpenAreHandledAtOnce)
             [&](QWidget*) {
                 RunUntilReceivedAfterLogin(2 * kTopTenRequest.size() + autoReply.size());
                 receivedWhileOpen = ReceivedAfterLogin();
+                questionWhileOpen = dlg.m_strQuestion;
+                countingDownWhileOpen = RunEventsUntil([&] { return dlg.m_nTimeLeft < 30; }, 10000) &&
+                                        VisibleWindows("Top Scores").size() == 2;
                 for (QWidget* table : VisibleWindows("Top Scores")) {
                     tablesOpen << Read(table, IDC_SCORE_LIST).rows.at(0).at(0);
                     QTest::keyClick(table, Qt::Key_Escape);
                 }
             })
         .When("Orbelle", [](QWidget* game) { ClickButton(game, IDOK); });
-    CGameDlg dlg;
     EXPECT_EQ(Run(dlg), IDOK);
     ASSERT_TRUE(script.Done()) << script.Failure();
     tablesOpen.sort();
     EXPECT_EQ(tablesOpen, QStringList({"ann", "bob"}));
     EXPECT_EQ(receivedWhileOpen, kTopTenRequest + kTopTenRequest + autoReply);
+    EXPECT_EQ(questionWhileOpen, "Q?");
+    EXPECT_TRUE(countingDownWhileOpen);
     EXPECT_EQ(dlg.m_strMessageLog, "hello\r\n");
 }
 
