@@ -1,6 +1,6 @@
-// The Qt widgets behind the controls that Qt has no exact match for. Each has a "text"
-// property, as buttons, labels and single-line edit boxes do, which is the control's
-// window text.
+// The Qt widgets behind the controls that Qt has no exact match for. The edit box of several
+// lines and the drop-down list have a "text" property, as buttons, labels and single-line
+// edit boxes do: the control's window text.
 #pragma once
 
 #include <QComboBox>
