@@ -7,14 +7,6 @@ constexpr ClientMillis kStep = 1000;
 
 }  // namespace
 
-int ClientGame::PointsLeft(int secondsLeft)
-{
-    if (secondsLeft >= 20)
-        return 1000;
-    // The client's own arithmetic: left to right in double precision, truncated.
-    return static_cast<int>(secondsLeft * 0.05263157894736842 * 1000.0);
-}
-
 void ClientGame::AdvanceTo(ClientMillis now)
 {
     while (nextStep_ <= now && timeLeft_ > 0) {
@@ -31,7 +23,7 @@ void ClientGame::Step()
     if (t == 0)
         Settle();
     else
-        pointsLeft_ = PointsLeft(t);  // the last value stays when the countdown ends
+        pointsLeft_ = wire::PointsLeft(t);  // the last value stays when the countdown ends
 }
 
 void ClientGame::Settle()

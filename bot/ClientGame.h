@@ -16,11 +16,8 @@ using ClientMillis = std::int64_t;
 
 class ClientGame {
 public:
-    static constexpr int kCountdownSeconds = 30;
-    static constexpr int kPeekCost = 100;
-
-    // The points an answer locks in while secondsLeft (1..29) seconds are left.
-    static int PointsLeft(int secondsLeft);
+    static constexpr int kCountdownSeconds = wire::kQuestionSeconds;
+    static constexpr int kPeekCost = wire::kPeekCost;
 
     // Runs every countdown step due by `now`, with the settlement at the last one.
     void AdvanceTo(ClientMillis now);

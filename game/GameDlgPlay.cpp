@@ -141,7 +141,7 @@ void CGameDlg::ChooseAnswer(int nAnswer)
 void CGameDlg::OnPeek()
 {
     // A failed send is not caught here: without its "SCORE", the "PEEK" does not go.
-    m_nPeekCost = static_cast<std::int32_t>(std::int64_t{m_nPeekCost} + game::kPeekCost);  // wraps as the field does
+    m_nPeekCost = static_cast<std::int32_t>(std::int64_t{m_nPeekCost} + wire::kPeekCost);  // wraps as the field does
     CArchive score(m_pSocket->m_pFile, CArchive::store);
     score << std::string("SCORE")
           << game::ReportedScore(m_nScore, m_nPeekCost, m_nAnswerPoints, m_nAnswer == m_nCorrect) << m_nAnswer

@@ -6,7 +6,6 @@
 // reports, and the answer times it carries.
 namespace game {
 
-inline constexpr int kPeekCost = 100;
 // The countdown steps one second every fifth 200 ms tick.
 inline constexpr int kTicksPerSecond = 5;
 

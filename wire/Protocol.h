@@ -22,6 +22,9 @@ inline constexpr int kAnswerCount = 5;
 // A question is open for this many seconds of the client's countdown.
 inline constexpr int kQuestionSeconds = 30;
 
+// A peek costs the player this many points of the game's score.
+inline constexpr int kPeekCost = 100;
+
 // The points an answer chosen now locks in, when the countdown shows secondsLeft (1 to 29)
 // seconds: 1000 down to 20 seconds, then falling in nineteen steps. Both ends compute it,
 // the client to show and report the points, the server to check what a client reports; the

@@ -32,14 +32,6 @@ void ExpectScore(const std::optional<Score>& actual, const Score& expected)
 // first countdown step falls on the next whole second of the client's clock.
 ClientMillis WhenLeft(ClientMillis arrived, int left) { return (arrived / 1000 + 1) * 1000 + (29 - left) * 1000 + 1; }
 
-TEST(ClientGame, PointsLeftFollowTheCountdownTable)
-{
-    const int expected[] = {52,  105, 157, 210,  263,  315,  368,  421,  473,  526,  578,  631,  684,  736, 789,
-                            842, 894, 947, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
-    for (int t = 1; t <= 29; ++t)
-        EXPECT_EQ(ClientGame::PointsLeft(t), expected[t - 1]) << t << " seconds left";
-}
-
 TEST(ClientGame, AChoiceReportsTheShownScorePlusThePointsItLocksIn)
 {
     ClientGame game;

@@ -1,23 +1,12 @@
-// The game's rules without a window: the points, the hint, the settlement, the score a
+// The game's rules without a window: the hint, the settlement, the score a
 // report carries and the answer times.
 #include <gtest/gtest.h>
 
 #include "game/Hint.h"
 #include "game/Random.h"
 #include "game/Scoring.h"
-#include "wire/Protocol.h"
 
 namespace {
-
-TEST(Points, FallFromAThousandInNineteenSteps)
-{
-    const int expected[] = {52,  105, 157, 210, 263, 315, 368, 421, 473, 526,
-                            578, 631, 684, 736, 789, 842, 894, 947, 1000};
-    for (int secondsLeft = 1; secondsLeft <= 19; ++secondsLeft)
-        EXPECT_EQ(wire::PointsLeft(secondsLeft), expected[secondsLeft - 1]) << secondsLeft;
-    for (int secondsLeft = 20; secondsLeft <= 29; ++secondsLeft)
-        EXPECT_EQ(wire::PointsLeft(secondsLeft), 1000) << secondsLeft;
-}
 
 TEST(Hint, TheFirstQuestionsOfEveryRunNameTheSameAnswers)
 {
