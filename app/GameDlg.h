@@ -91,5 +91,11 @@ protected:
     void OnPeek();
     void Settle();
 
+    // The buttons of the side windows (windows/GameDlgSideWindows.cpp).
+    void OnTopTen();
+    void OnMessage();
+    void OnHallOfFame();
+    void OnNewQuestion();
+
     DECLARE_MESSAGE_MAP()
 };

@@ -40,7 +40,7 @@ int AfxMessageBox(const std::string& text, UINT nType)
 {
     // The box belongs to the window the user is working in: an open modal window, else the
     // main window once it is on the screen.
-    QWidget* owner = QApplication::activeModalWidget();
+    QWidget* owner = InnermostModalWindow();
     if (!owner) {
         CWnd* main = AfxGetMainWnd();
         if (main && main->Widget() && main->Widget()->isVisible())
@@ -52,7 +52,7 @@ int AfxMessageBox(const std::string& text, UINT nType)
     box.setTextFormat(Qt::PlainText);
     box.setIcon((nType & MB_ICONSTOP) ? QMessageBox::Critical : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
-    RunModalLoop(box);
+    RunMessageBoxLoop(box);
     return IDOK;
 }
 

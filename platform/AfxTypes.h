@@ -19,6 +19,16 @@ constexpr BOOL TRUE = 1;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
+// ShowWindow commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+
+// What list boxes return when there is no such entry (no selection).
+constexpr int LB_ERR = -1;
+
+// Column formats of a list view.
+constexpr int LVCFMT_LEFT = 0;
+
 // Message box styles.
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONSTOP = 0x0010;

@@ -4,6 +4,7 @@
 
 #include "platform/Afx.h"
 #include "platform/Resources.h"
+#include "platform/qt/DialogUnits.h"
 #include "platform/qt/ModalLoop.h"
 #include "platform/qt/TemplateBuilder.h"
 #include "platform/qt/WindowWidget.h"
@@ -15,12 +16,11 @@ END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate) { m_pParentWnd = pParentWnd; }
 
-void CDialog::CreateFromTemplate()
+bool CDialog::CreateAndInitialise()
 {
     const DialogTemplate* dialogTemplate = AfxFindDialogTemplate(m_nIDTemplate);
     if (!dialogTemplate)
-        return;
-    // Without a parent of its own, a dialog belongs to the application's main window.
+        return false;
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     if (owner == this || (owner && !owner->HasWindow()))
         owner = nullptr;
@@ -29,32 +29,46 @@ void CDialog::CreateFromTemplate()
     BuildFromTemplate(*window, *dialogTemplate, [this](int id) {
         SendMessage({MessageKind::Command, static_cast<UINT>(id)});
     });
-    AttachWidget(window, m_pParentWnd);
-}
+    if (owner && dialogTemplate->position) {
+        const QPoint place(DialogUnitsToPixelsX(dialogTemplate->position->x),
+                           DialogUnitsToPixelsY(dialogTemplate->position->y));
+        window->move(owner->Widget()->mapToGlobal(place));
+    }
+    AttachWidget(window, owner);
 
-INT_PTR CDialog::DoModal()
-{
-    m_nModalResult = -1;
-    m_bEnded = false;
-    CreateFromTemplate();
-    if (!HasWindow())
-        return -1;
-    auto* window = static_cast<WindowWidget*>(Widget());
     // Initialisation is an event of its own: an error that leaves it is reported, and the
     // window still runs.
     BOOL focusFirst = FALSE;
     AfxCallHandler([&] { focusFirst = OnInitDialog(); });
     if (focusFirst && HasWindow())
         FocusFirstTabStop();
-    if (!HasWindow())
-        return -1;  // destroyed itself while initialising
+    return HasWindow();
+}
+
+INT_PTR CDialog::DoModal()
+{
+    m_nModalResult = -1;
+    m_bEnded = false;
+    if (!CreateAndInitialise())
+        return -1;  // no template, or destroyed itself while initialising
     if (!m_bEnded) {
         m_bInModalLoop = true;
-        RunModalLoop(*window);
+        RunModalLoop(*static_cast<WindowWidget*>(Widget()), GetParent() ? GetParent()->Widget() : nullptr);
         m_bInModalLoop = false;
     }
     DestroyWindow();
     return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    m_nIDTemplate = nIDTemplate;
+    m_pParentWnd = pParentWnd;
+    if (!CreateAndInitialise())
+        return FALSE;
+    if (AfxFindDialogTemplate(m_nIDTemplate)->style & DialogStyle::Visible)
+        ShowWindow(SW_SHOW);
+    return TRUE;
 }
 
 void CDialog::FocusFirstTabStop()
@@ -72,7 +86,7 @@ void CDialog::EndDialog(int nResult)
     m_nModalResult = nResult;
     m_bEnded = true;
     if (m_bInModalLoop && HasWindow())
-        static_cast<WindowWidget*>(Widget())->done(nResult);
+        EndModalLoop(*static_cast<WindowWidget*>(Widget()), nResult);
 }
 
 BOOL CDialog::OnInitDialog()

@@ -1,11 +1,18 @@
 #include "platform/CWnd.h"
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/Afx.h"
 #include "platform/CDC.h"
 #include "platform/CDataExchange.h"
+#include "platform/CEdit.h"
+#include "platform/CListBox.h"
+#include "platform/CListCtrl.h"
 #include "platform/CMenu.h"
 #include "platform/qt/GdiObjects.h"
 #include "platform/qt/QtText.h"
@@ -21,6 +28,21 @@ const MessageEntry* MessageMap::Find(const WindowMessage& message) const
                 return &entry;
     return nullptr;
 }
+
+namespace {
+
+std::unique_ptr<CWnd> MakeControlObject(QWidget& control)
+{
+    if (qobject_cast<QLineEdit*>(&control) || qobject_cast<QPlainTextEdit*>(&control))
+        return std::make_unique<CEdit>();
+    if (qobject_cast<QListWidget*>(&control))
+        return std::make_unique<CListBox>();
+    if (qobject_cast<QTableWidget*>(&control))
+        return std::make_unique<CListCtrl>();
+    return std::make_unique<CWnd>();
+}
+
+}  // namespace
 
 CWnd::CWnd() = default;
 
@@ -53,6 +75,9 @@ BOOL CWnd::DestroyWindow()
     if (!m_pWidget)
         return FALSE;
     QWidget* widget = m_pWidget;
+    for (auto* ownedWindow : widget->findChildren<WindowWidget*>(Qt::FindDirectChildrenOnly))
+        if (CWnd* owned = ownedWindow->Owner())
+            owned->DestroyWindow();
     for (auto& [id, timer] : m_timers)
         timer->stop();
     const bool owned = m_bOwnsWidget;
@@ -63,6 +88,7 @@ BOOL CWnd::DestroyWindow()
         window->done(0);  // ends a modal run in progress
         window->hide();
         window->deleteLater();
+        PostNcDestroy();
     }
     return TRUE;
 }
@@ -132,7 +158,7 @@ CWnd* CWnd::GetDlgItem(int nID) const
         return found->second.get();
     for (QWidget* child : m_pWidget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->property(kControlIdProperty).toInt() == nID && child->property(kControlIdProperty).isValid()) {
-            auto control = std::make_unique<CWnd>();
+            auto control = MakeControlObject(*child);
             control->AttachWidget(child, const_cast<CWnd*>(this));
             return m_controls.emplace(nID, std::move(control)).first->second.get();
         }
@@ -243,6 +269,7 @@ void CWnd::OnSysCommand(UINT nID, LPARAM)
 }
 
 void CWnd::OnClose() { DestroyWindow(); }
+void CWnd::PostNcDestroy() {}
 void CWnd::OnTimer(UINT) {}
 void CWnd::OnChar(UINT, UINT, UINT) {}
 void CWnd::OnPaint() {}

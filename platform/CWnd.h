@@ -24,6 +24,7 @@ public:
     CWnd& operator=(const CWnd&) = delete;
     virtual ~CWnd();
 
+    // Destroys the window, after the windows it owns.
     BOOL DestroyWindow();
     BOOL ShowWindow(int nCmdShow);
     BOOL EnableWindow(BOOL bEnable = TRUE);
@@ -37,7 +38,8 @@ public:
     // Asks the window to repaint itself; a control draws itself anew over what is beneath.
     void Invalidate(BOOL bErase = TRUE);
 
-    // The control with this id in this window; null if there is none.
+    // The control with this id in this window, as an object of the control's class (CEdit,
+    // CListBox, CListCtrl, else CWnd); null if there is none.
     CWnd* GetDlgItem(int nID) const;
     CWnd* GetParent() const { return m_pParentWnd; }
 
@@ -74,6 +76,9 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
     // The window is asked to close (its close box, or the close command): it is destroyed.
     virtual void OnClose();
+    // Called once the window is gone; a window object that lives on the heap may delete
+    // itself here.
+    virtual void PostNcDestroy();
 
     void AttachWidget(QWidget* widget, CWnd* pParent);
     void DetachWidget();

@@ -2,11 +2,14 @@
 // object holds the program's table; the platform looks every resource up there.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/AfxTypes.h"
 
-enum class ControlKind { PushButton, DefPushButton, Edit, Static, Icon };
+// ListView is a report-style list view; ListBox a list box; DropDownList a drop-down list
+// that takes no typing.
+enum class ControlKind { PushButton, DefPushButton, Edit, Static, Icon, ListView, ListBox, DropDownList };
 
 // Styles of a control, combined with |.
 namespace ControlStyle {
@@ -14,7 +17,13 @@ enum : unsigned {
     TabStop = 1u << 0,
     Hidden = 1u << 1,
     Password = 1u << 2,     // edit: characters shown as *
-    AutoHScroll = 1u << 3,  // edit: scrolls horizontally as text is typed
+    AutoHScroll = 1u << 3,  // edit: scrolls horizontally as text is typed, instead of wrapping
+    MultiLine = 1u << 4,    // edit: several lines
+    WantReturn = 1u << 5,   // multi-line edit: Enter starts a new line rather than pressing a button
+    ReadOnly = 1u << 6,     // edit: shows its text, takes no typing
+    VScroll = 1u << 7,      // a vertical scroll bar
+    Sort = 1u << 8,         // list box, drop-down list: entries kept in alphabetical order
+    MultiColumn = 1u << 9,  // list box: entries flow into columns side by side
 };
 }
 
@@ -29,7 +38,8 @@ enum : unsigned {
 };
 }
 
-// Positions and sizes are in dialog units; an icon control names its icon in iconId.
+// Positions and sizes are in dialog units; an icon control names its icon in iconId. A list
+// box or drop-down list receives initialEntries when its dialog is created.
 struct DialogItem {
     int id;
     ControlKind kind;
@@ -37,9 +47,15 @@ struct DialogItem {
     int x, y, cx, cy;
     unsigned style = 0;
     UINT iconId = 0;
+    std::vector<const char*> initialEntries = {};
 };
 
-// cx and cy are the size of the client area, in dialog units.
+struct DialogPosition {
+    int x, y;
+};
+
+// cx and cy are the size of the client area, in dialog units. A dialog with a position
+// stands there relative to its owner's client area; one without opens centred over it.
 struct DialogTemplate {
     UINT id;
     const char* caption;
@@ -48,6 +64,7 @@ struct DialogTemplate {
     const char* fontFace;
     int fontPoints;
     std::vector<DialogItem> items;
+    std::optional<DialogPosition> position = std::nullopt;
 };
 
 struct StringResource {

@@ -1,18 +1,84 @@
 // The game window's side of the side windows: the score tables, the messaging window, the
 // profile view, registration and question submission.
 #include "app/GameDlg.h"
+#include "net/GameSocket.h"
 #include "net/ReadMessage.h"
+#include "platform/CArchive.h"
+#include "platform/CSocketFile.h"
+#include "windows/HallOfFameDlg.h"
+#include "windows/MessageDlg.h"
+#include "windows/PlayerInfoDlg.h"
+#include "windows/SubmitQuestionDlg.h"
+#include "windows/TopScoresDlg.h"
+#include "res/Resource.h"
 
-void CGameDlg::OnTopScores(CArchive& reader) { ReadMessage<wire::to_client::TopTen>(reader); }
+namespace {
 
-void CGameDlg::OnHallOfFameScores(CArchive& reader) { ReadMessage<wire::to_client::Hall>(reader); }
+// Sends a message that is its command word alone.
+void SendWord(CGameSocket& socket, const char* word)
+{
+    CArchive writer(socket.m_pFile, CArchive::store);
+    writer << std::string(word);
+    writer.Close();
+}
 
-void CGameDlg::OnReceiveMessage(CArchive& reader, CArchive&) { ReadMessage<wire::to_client::RecMess>(reader); }
+}  // namespace
 
-// With no messaging window open there is no list to take the name from: the profile is
-// passed over, as an unknown word would be.
-void CGameDlg::OnReceiveProfile(CArchive& reader) { ReadMessage<wire::to_client::RecProfile>(reader); }
+void CGameDlg::OnTopTen() { SendWord(*m_pSocket, "TOPTEN"); }
 
-void CGameDlg::OnPlayerList(CArchive& reader) { ReadMessage<wire::to_client::PlayMess>(reader); }
+void CGameDlg::OnMessage() { SendWord(*m_pSocket, "MESSAGE"); }
 
-void CGameDlg::OnGetPlayer() {}
+void CGameDlg::OnHallOfFame() { SendWord(*m_pSocket, "HALL"); }
+
+void CGameDlg::OnNewQuestion()
+{
+    CSubmitQuestionDlg form(GetParent());
+    form.DoModal();
+}
+
+void CGameDlg::OnTopScores(CArchive& reader)
+{
+    CTopScoresDlg table(&reader);
+    table.DoModal();
+}
+
+void CGameDlg::OnHallOfFameScores(CArchive& reader)
+{
+    CHallOfFameDlg table(&reader);
+    table.DoModal();
+}
+
+void CGameDlg::OnReceiveMessage(CArchive& reader, CArchive& reply)
+{
+    std::string text;
+    reader >> text;
+    m_strMessageLog += text + "\r\n";
+    if (m_pMessageDlg)
+        m_pMessageDlg->RefreshLog();
+    else
+        reply << std::string("MESSAGE");  // asks for the player list, which opens the window
+}
+
+void CGameDlg::OnReceiveProfile(CArchive& reader)
+{
+    if (m_pMessageDlg)
+        m_pMessageDlg->ShowProfile(reader);
+    else
+        ReadMessage<wire::to_client::RecProfile>(reader);  // no list to take the name from: passed over
+}
+
+void CGameDlg::OnPlayerList(CArchive& reader)
+{
+    m_pMessageDlg = new CMessageDlg(&reader);
+    m_pMessageDlg->m_pFile = m_pSocket->m_pFile;
+    m_pMessageDlg->Create(IDD_MESSAGE, this);
+    m_pMessageDlg->ShowWindow(SW_SHOW);
+}
+
+void CGameDlg::OnGetPlayer()
+{
+    CPlayerInfoDlg form(this);
+    form.m_strLoginName = m_strName;
+    form.m_strLoginPassword = m_strPassword;
+    form.DoModal();
+}

@@ -1,9 +1,12 @@
 #include "platform/qt/TemplateBuilder.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
+#include "platform/qt/Controls.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/GdiObjects.h"
 #include "platform/qt/QtText.h"
@@ -21,6 +24,72 @@ Qt::FocusPolicy FocusPolicyFor(const DialogItem& item)
     return (item.style & ControlStyle::TabStop) ? Qt::StrongFocus : Qt::ClickFocus;
 }
 
+// A read-only box is drawn on the dialog's face colour, as the platform draws it.
+void ShowAsReadOnly(QWidget& edit)
+{
+    QPalette palette = edit.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit.setPalette(palette);
+}
+
+QWidget* CreateEdit(QWidget& window, const DialogItem& item)
+{
+    auto* edit = new QLineEdit(&window);
+    if (item.style & ControlStyle::Password) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet("lineedit-password-character: 42");  // shown as '*'
+    }
+    if (item.style & ControlStyle::ReadOnly) {
+        edit->setReadOnly(true);
+        ShowAsReadOnly(*edit);
+    }
+    // A box taller than a line keeps its text on the first line.
+    edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return edit;
+}
+
+QWidget* CreateMultiLineEdit(QWidget& window, const DialogItem& item)
+{
+    auto* edit = new MultiLineEdit(&window, item.style & ControlStyle::WantReturn);
+    edit->setLineWrapMode((item.style & ControlStyle::AutoHScroll) ? QPlainTextEdit::NoWrap
+                                                                   : QPlainTextEdit::WidgetWidth);
+    edit->setVerticalScrollBarPolicy((item.style & ControlStyle::VScroll) ? Qt::ScrollBarAlwaysOn
+                                                                          : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (item.style & ControlStyle::ReadOnly) {
+        edit->setReadOnly(true);
+        ShowAsReadOnly(*edit);
+    }
+    return edit;
+}
+
+// A report: a row of column headings over rows of cells, left-aligned, neither sorted nor
+// editable; a click selects a whole row.
+QWidget* CreateListView(QWidget& window)
+{
+    auto* table = new QTableWidget(&window);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->setShowGrid(false);
+    table->setWordWrap(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    return table;
+}
+
+QWidget* CreateListBox(QWidget& window, const DialogItem& item)
+{
+    auto* list = new ListBox(&window, item.style & ControlStyle::Sort, item.style & ControlStyle::MultiColumn);
+    list->setVerticalScrollBarPolicy((item.style & ControlStyle::VScroll) ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+    return list;
+}
+
 QWidget* CreateControl(QWidget& window, const DialogItem& item, const std::function<void(int)>& onCommand)
 {
     switch (item.kind) {
@@ -33,14 +102,8 @@ QWidget* CreateControl(QWidget& window, const DialogItem& item, const std::funct
         QObject::connect(button, &QPushButton::clicked, &window, [onCommand, id] { onCommand(id); });
         return button;
     }
-    case ControlKind::Edit: {
-        auto* edit = new QLineEdit(&window);
-        if (item.style & ControlStyle::Password) {
-            edit->setEchoMode(QLineEdit::Password);
-            edit->setStyleSheet("lineedit-password-character: 42");  // shown as '*'
-        }
-        return edit;
-    }
+    case ControlKind::Edit:
+        return (item.style & ControlStyle::MultiLine) ? CreateMultiLineEdit(window, item) : CreateEdit(window, item);
     case ControlKind::Static: {
         auto* label = new QLabel(ToQString(item.text), &window);
         label->setTextFormat(Qt::PlainText);
@@ -54,6 +117,17 @@ QWidget* CreateControl(QWidget& window, const DialogItem& item, const std::funct
             label->setPixmap(QPixmap::fromImage(IconImageToQImage(icon->images.front())));
         label->adjustSize();
         return label;
+    }
+    case ControlKind::ListView:
+        return CreateListView(window);
+    case ControlKind::ListBox:
+        return CreateListBox(window, item);
+    case ControlKind::DropDownList: {
+        auto* list = new DropDownList(&window, item.style & ControlStyle::Sort);
+        for (const char* entry : item.initialEntries)
+            list->AddString(ToQString(entry));
+        list->setCurrentIndex(-1);
+        return list;
     }
     }
     return nullptr;
@@ -71,10 +145,15 @@ void BuildFromTemplate(QWidget& window, const DialogTemplate& dialogTemplate, co
 
     for (const DialogItem& item : dialogTemplate.items) {
         QWidget* control = CreateControl(window, item, onCommand);
-        if (item.kind == ControlKind::Icon)
+        if (item.kind == ControlKind::Icon) {
             control->move(PixelRect(item).topLeft());
-        else
+        } else if (item.kind == ControlKind::DropDownList) {
+            // The template's height includes the opened list; closed, the box is one line high.
+            const QRect rect = PixelRect(item);
+            control->setGeometry(rect.x(), rect.y(), rect.width(), control->sizeHint().height());
+        } else {
             control->setGeometry(PixelRect(item));
+        }
         control->setFocusPolicy(
             item.kind == ControlKind::Static || item.kind == ControlKind::Icon ? Qt::NoFocus : FocusPolicyFor(item));
         control->setProperty(kControlIdProperty, item.id);

@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "app/GameDlg.h"
 #include "wire/MessageCatalogue.h"
@@ -22,60 +24,28 @@
 #include "platform/CWinApp.h"
 #include "res/Resource.h"
 #include "tests/support/FtpServer.h"
-#include "tests/support/ModalScript.h"
+#include "tests/support/GameWindowRun.h"
 #include "tests/support/PrivateNetwork.h"
-#include "tests/support/ScriptedPeer.h"
 
 namespace {
 
 using namespace test_support;
-namespace fs = std::filesystem;
 
-const char* const kPictures[] = {"BACK.BMP",   "MOVIES.BMP",   "GEOGRAPH.BMP", "HISTORY.BMP",
-                                 "SPORTS.BMP", "BUSINESS.BMP", "WINNER.BMP"};
+using GameWindowStart = GameWindowTest;
 
-std::string LoginBytes(const std::string& name, const std::string& password)
+// A right click on the game window's client area, then a click on the About entry of the menu.
+void OpenAboutBoxFromWindowMenu(QWidget* game)
 {
-    return wire::Encode(wire::to_server::Login{name, password, "1.0.0.4"});
+    QTimer::singleShot(100, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (action->text() == "&About Vantix...")
+                        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    });
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40), game->mapToGlobal(QPoint(40, 40)));
+    QApplication::sendEvent(game, &rightClick);
 }
-
-void LogIn(QWidget* prompt, const QString& name, const QString& password)
-{
-    TypeInto(prompt, IDC_NAME, name);
-    TypeInto(prompt, IDC_PASSWORD, password);
-    ClickButton(prompt, IDOK);
-}
-
-class GameWindowStart : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_folder = MakeTempFolder();
-        for (const char* picture : kPictures)
-            fs::copy_file(fs::path(VANTIX_SOURCE_DIR) / "data" / picture, fs::path(m_folder) / picture);
-        fs::current_path(m_folder);
-    }
-
-    // The game window's whole modal run, as the application runs it.
-    INT_PTR Run(CGameDlg& dlg)
-    {
-        AfxGetApp()->m_pMainWnd = &dlg;
-        const INT_PTR result = dlg.DoModal();
-        AfxGetApp()->m_pMainWnd = nullptr;
-        return result;
-    }
-
-    // A game server at the fallback address, which discovery falls back to here.
-    std::unique_ptr<ScriptedPeer> ServerAtFallback()
-    {
-        const std::string added = AddLoopbackAddress("2.2.2.2");
-        if (!added.empty() && added.find("File exists") == std::string::npos)
-            ADD_FAILURE() << added;
-        return std::make_unique<ScriptedPeer>("2.2.2.2", 2);
-    }
-
-    std::string m_folder;
-};
 
 TEST_F(GameWindowStart, DiscoveredServerReceivesExactlyTheLogin)
 {
@@ -200,7 +170,7 @@ TEST_F(GameWindowStart, ARefusedConnectionShowsTheMessageAndEnds)
 
 TEST_F(GameWindowStart, AMissingPictureDoesNotStopTheStart)
 {
-    fs::remove("SPORTS.BMP");
+    std::filesystem::remove("SPORTS.BMP");
     auto server = ServerAtFallback();
     ModalScript script;
     script.When("Login to Trivia Server", [](QWidget* prompt) { LogIn(prompt, "ann", "pw"); })
@@ -222,20 +192,7 @@ TEST_F(GameWindowStart, WindowMenuEntryOpensTheAboutBox)
     QStringList labels;
     ModalScript script;
     script.When("Login to Trivia Server", [](QWidget* prompt) { LogIn(prompt, "ann", "pw"); })
-        .When("Orbelle",
-              [](QWidget* window) {
-                  QTimer::singleShot(100, [] {
-                      for (QWidget* widget : QApplication::topLevelWidgets())
-                          if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-                              for (QAction* action : menu->actions())
-                                  if (action->text() == "&About Vantix...")
-                                      QTest::mouseClick(menu, Qt::LeftButton, {},
-                                                        menu->actionGeometry(action).center());
-                  });
-                  QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(40, 40),
-                                               window->mapToGlobal(QPoint(40, 40)));
-                  QApplication::sendEvent(window, &rightClick);
-              })
+        .When("Orbelle", OpenAboutBoxFromWindowMenu)
         .When("About Vantix",
               [&](QWidget* about) {
                   for (QLabel* label : about->findChildren<QLabel*>())
@@ -282,23 +239,7 @@ TEST_F(GameWindowStart, WithoutSocketsTheOneThingShownIsTheMessage)
 }
 
 // The game window's run once logged in at the fallback address, with what the server sends then.
-class ServerMessages : public GameWindowStart {
-protected:
-    void SetUp() override
-    {
-        GameWindowStart::SetUp();
-        server = ServerAtFallback();
-    }
-    void LogInThen(ModalScript& script, const std::function<void(QWidget*)>& then)
-    {
-        script.When("Login to Trivia Server", [](QWidget* prompt) { LogIn(prompt, "ann", "pw"); })
-            .When("Orbelle", [this, then](QWidget* window) {
-                server->WaitForBytes(LoginBytes("ann", "pw").size());
-                then(window);
-            });
-    }
-    std::unique_ptr<ScriptedPeer> server;
-};
+using ServerMessages = LoggedInTest;
 
 const std::string kBadVersion = wire::Encode(wire::to_client::BadVersion{});
 const std::string kProfile = wire::Encode(
@@ -322,10 +263,12 @@ TEST_F(ServerMessages, BadVersionEndsTheProgramAfterItsMessage)
 
 // Every server message the client handles, each sent in one piece right before "BADVERSION":
 // the run ends only if the message's handler read exactly its fields, so the client and the
-// catalogue cannot drift apart. A row joins as each handler lands.
+// catalogue cannot drift apart. A message that opens modal windows has "BADVERSION" handled
+// inside them; the run ends once they are closed. A row joins as each handler lands.
 struct HandledMessage {
     std::string name;
     std::string bytes;
+    std::vector<QString> modalWindows = {};  // closed after the "BADVERSION" box, innermost first
 };
 void PrintTo(const HandledMessage& row, std::ostream* out) { *out << row.name; }
 
@@ -336,19 +279,65 @@ TEST_P(ConsumedExactly, TheMessageBehindIsFramed)
     ModalScript script;
     LogInThen(script, [this](QWidget*) { server->Send(GetParam().bytes + kBadVersion); });
     script.When("Vantix", [](QWidget* box) { PressOk(box); });
+    for (const QString& title : GetParam().modalWindows)
+        script.When(title, [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
     CGameDlg dlg;
     EXPECT_EQ(Run(dlg), IDOK);
     EXPECT_TRUE(script.Done()) << script.Failure();
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, ConsumedExactly,
-                         testing::Values(HandledMessage{"Question", wire::Encode(wire::to_client::Question{
-                                                                        "Q?", "a", "b", "c", "d", "e", 3, 1, "GEO"})},
-                                         HandledMessage{"EndGame", wire::Encode(wire::to_client::EndGame{"ann", 5000})},
-                                         HandledMessage{"RecMess", wire::Encode(wire::to_client::RecMess{"hello"})},
-                                         HandledMessage{"RecPeek", wire::Encode(wire::to_client::RecPeek{3, 10})},
-                                         HandledMessage{"RecProfileWithNoMessagingWindow", kProfile}),
-                         [](const auto& info) { return info.param.name; });
+using namespace wire::to_client;
+const std::string kPlayers = wire::Encode(PlayMess{{"cy", "ann"}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ConsumedExactly,
+    testing::Values(HandledMessage{"Question", wire::Encode(Question{"Q?", "a", "b", "c", "d", "e", 3, 1, "GEO"})},
+                    HandledMessage{"TopTen",
+                                   wire::Encode(TopTen{{{"ann", 1200, 2, 31.5, 4.25}, {"bob", -100, 0, 0.0, 0.0}}}),
+                                   {"Top Scores"}},
+                    HandledMessage{"EndGame", wire::Encode(EndGame{"ann", 5000})},
+                    HandledMessage{"Hall",
+                                   wire::Encode(Hall{{{"ann", 9000, "2024-05-01"}}, {{"bob", 12000, "2024-04-20"}}}),
+                                   {"Hall of Fame"}},
+                    HandledMessage{"RecMess", wire::Encode(RecMess{"hello"})},
+                    HandledMessage{"RecPeek", wire::Encode(RecPeek{3, 10})},
+                    HandledMessage{"RecProfileWithNoMessagingWindow", kProfile},
+                    HandledMessage{"RecProfile", kPlayers + kProfile, {"Player Profile"}},
+                    HandledMessage{"PlayMess", kPlayers},
+                    HandledMessage{"GetPlayer", wire::Encode(GetPlayer{}), {"Player Information"}}),
+    [](const auto& info) { return info.param.name; });
+
+// "BADVERSION" while a window is open over the game window: the game window stays until that
+// window is closed, and only then does its run end.
+TEST_F(ServerMessages, BadVersionEndsTheRunOnceTheWindowOverItIsClosed)
+{
+    const struct {
+        QString title;
+        std::function<void(QWidget* game, ScriptedPeer& server)> open;
+    } windows[] = {
+        {"About Vantix", [](QWidget* game, ScriptedPeer&) { OpenAboutBoxFromWindowMenu(game); }},
+        {"Top Scores", [](QWidget*, ScriptedPeer& server) { server.Send(wire::Encode(TopTen{})); }},
+        {"Submit Question", [](QWidget* game, ScriptedPeer&) { ClickButton(game, IDC_NEWQUESTION); }},
+    };
+    for (const auto& window : windows) {
+        bool gameShownBehind = false;
+        ModalScript script;
+        LogInThen(script, [&](QWidget* game) { window.open(game, *server); });
+        script.When(window.title, [this](QWidget*) { server->Send(kBadVersion); })
+            .When("Vantix", [](QWidget* box) { PressOk(box); })
+            .When(window.title, [&](QWidget* over) {
+                QWidget* game = FindWindow("Orbelle");
+                gameShownBehind = game && game->isVisible();
+                QTest::keyClick(over, Qt::Key_Escape);
+            });
+        CGameDlg dlg;
+        EXPECT_EQ(Run(dlg), IDOK) << window.title.toStdString();
+        ASSERT_TRUE(script.Done()) << window.title.toStdString() << ": " << script.Failure();
+        EXPECT_TRUE(gameShownBehind) << window.title.toStdString();
+        server.reset();  // a new server for the next run's login
+        server = ServerAtFallback();
+    }
+}
 
 TEST_F(ServerMessages, AnUnknownWordDropsWhatArrivedWithItAndChangesNothing)
 {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
 
 #include "platform/qt/SocketWait.h"
@@ -24,7 +25,13 @@ ModalScript::ModalScript(int stepTimeoutMs) : m_stepTimeoutMs(stepTimeoutMs)
 
 ModalScript& ModalScript::When(const QString& title, Action action)
 {
-    m_steps.push_back({title, std::move(action)});
+    return When(
+        title, [title] { return FindWindow(title); }, std::move(action));
+}
+
+ModalScript& ModalScript::When(const QString& what, std::function<QWidget*()> find, Action action)
+{
+    m_steps.push_back({what, std::move(find), std::move(action)});
     return *this;
 }
 
@@ -38,11 +45,13 @@ void ModalScript::Poll()
     }
     if (m_next == m_steps.size())
         return;
-    QWidget* window = FindWindow(m_steps[m_next].title);
+    if (!m_actingAtLoopLevels.empty() && QThread::currentThread()->loopLevel() <= m_actingAtLoopLevels.back())
+        return;  // an action is letting events run; the next step waits for it
+    QWidget* window = m_steps[m_next].find();
     if (!window) {
         m_waitedMs += kPollMs;
         if (m_waitedMs > m_stepTimeoutMs)
-            Abort("no window \"" + m_steps[m_next].title.toStdString() + "\" appeared (step " +
+            Abort("no window \"" + m_steps[m_next].what.toStdString() + "\" appeared (step " +
                   std::to_string(m_next + 1) + ")");
         return;
     }
@@ -51,9 +60,12 @@ void ModalScript::Poll()
     // own handler).
     const Step step = m_steps[m_next++];
     m_waitedMs = 0;
-    QTimer::singleShot(0, this, [action = step.action, target = QPointer<QWidget>(window)] {
-        if (target)
-            action(target);
+    QTimer::singleShot(0, this, [this, action = step.action, target = QPointer<QWidget>(window)] {
+        if (!target)
+            return;
+        m_actingAtLoopLevels.push_back(QThread::currentThread()->loopLevel());
+        action(target);
+        m_actingAtLoopLevels.pop_back();
     });
 }
 

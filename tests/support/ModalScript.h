@@ -1,6 +1,8 @@
 // Drives windows from inside their modal loops, as a person would: each step waits for a
 // visible window with a given title, then acts on it once. A step that waits too long fails
-// the test and closes every window, so that no test hangs.
+// the test and closes every window, so that no test hangs. The next step may start inside a
+// modal loop that an action runs (the box a click brings up), but not while the action
+// itself lets events run (waiting for the wire), so steps never overtake an action.
 #pragma once
 
 #include <QObject>
@@ -22,13 +24,16 @@ public:
 
     // Adds a step; steps run in order. The script starts with the first event loop.
     ModalScript& When(const QString& title, Action action);
+    // A step that waits until `find` gives a window.
+    ModalScript& When(const QString& what, std::function<QWidget*()> find, Action action);
 
     bool Done() const { return m_next == m_steps.size() && m_failure.empty(); }
     const std::string& Failure() const { return m_failure; }
 
 private:
     struct Step {
-        QString title;
+        QString what;
+        std::function<QWidget*()> find;
         Action action;
     };
     void Poll();
@@ -39,6 +44,7 @@ private:
     int m_stepTimeoutMs;
     int m_waitedMs = 0;
     std::string m_failure;
+    std::vector<int> m_actingAtLoopLevels;  // the event loop levels of the actions running
     QTimer m_timer;
 };
 
