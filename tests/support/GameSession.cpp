@@ -4,43 +4,27 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
-#include <algorithm>
-#include <filesystem>
 
 #include "app/GameDlg.h"
-#include "platform/Afx.h"
-#include "platform/CWinApp.h"
 #include "platform/qt/GdiObjects.h"
 #include "platform/qt/QtText.h"
 #include "platform/qt/WindowWidget.h"
 #include "res/Resource.h"
-#include "tests/support/FtpServer.h"
+#include "tests/support/GameWindowRun.h"
 #include "tests/support/ModalScript.h"
-#include "tests/support/PrivateNetwork.h"
 #include "wire/MessageCatalogue.h"
 
 namespace test_support {
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* const kPictures[] = {"BACK.BMP",   "MOVIES.BMP",   "GEOGRAPH.BMP", "HISTORY.BMP",
-                                 "SPORTS.BMP", "BUSINESS.BMP", "WINNER.BMP"};
-const std::string kLogin = wire::Encode(wire::to_server::Login{"ann", "pw", "1.0.0.4"});
+const std::string kLogin = LoginBytes("ann", "pw");
 
 }  // namespace
 
 GameSession::GameSession(const std::vector<std::string>& missingPictures, Ticks ticks) : m_ticks(ticks)
 {
-    m_folder = MakeTempFolder();
-    for (const char* picture : kPictures)
-        if (std::find(missingPictures.begin(), missingPictures.end(), picture) == missingPictures.end())
-            fs::copy_file(fs::path(VANTIX_SOURCE_DIR) / "data" / picture, fs::path(m_folder) / picture);
-    fs::current_path(m_folder);
-    const std::string added = AddLoopbackAddress("2.2.2.2");
-    if (!added.empty() && added.find("File exists") == std::string::npos)
-        throw std::runtime_error(added);
-    m_server = std::make_unique<ScriptedPeer>("2.2.2.2", 2);
+    m_folder = MakePictureFolder(missingPictures);
+    m_server = ServerAtFallback();
     if (m_ticks == Ticks::FromTheTest)
         AfxSetWallClock([this] { return m_now; });
 }
@@ -52,13 +36,7 @@ bool GameSession::Play(const std::function<void()>& play)
     m_dlg = std::make_unique<CGameDlg>();
     bool played = false;
     ModalScript script;
-    script
-        .When("Login to Trivia Server",
-              [](QWidget* prompt) {
-                  TypeInto(prompt, IDC_NAME, "ann");
-                  TypeInto(prompt, IDC_PASSWORD, "pw");
-                  ClickButton(prompt, IDOK);
-              })
+    script.When("Login to Trivia Server", [](QWidget* prompt) { LogIn(prompt, "ann", "pw"); })
         .When("Orbelle", [&](QWidget* window) {
             m_widget = window;
             m_server->WaitForBytes(kLogin.size());
@@ -68,9 +46,7 @@ bool GameSession::Play(const std::function<void()>& play)
             played = true;
             ClickButton(window, IDOK);
         });
-    AfxGetApp()->m_pMainWnd = m_dlg.get();
-    m_dlg->DoModal();
-    AfxGetApp()->m_pMainWnd = nullptr;
+    RunGameWindow(*m_dlg);
     m_widget = nullptr;
     return script.Done() && played;
 }

@@ -1,6 +1,8 @@
 #include "tests/support/GameWindowRun.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/GameDlg.h"
 #include "platform/Afx.h"
@@ -32,15 +34,25 @@ void LogIn(QWidget* prompt, const QString& name, const QString& password)
     ClickButton(prompt, IDOK);
 }
 
-void GameWindowTest::SetUp()
+std::string MakePictureFolder(const std::vector<std::string>& leftOut)
 {
-    m_folder = MakeTempFolder();
+    const std::string folder = MakeTempFolder();
     for (const char* picture : kPictures)
-        fs::copy_file(fs::path(VANTIX_SOURCE_DIR) / "data" / picture, fs::path(m_folder) / picture);
-    fs::current_path(m_folder);
+        if (std::find(leftOut.begin(), leftOut.end(), picture) == leftOut.end())
+            fs::copy_file(fs::path(VANTIX_SOURCE_DIR) / "data" / picture, fs::path(folder) / picture);
+    fs::current_path(folder);
+    return folder;
 }
 
-INT_PTR GameWindowTest::Run(CGameDlg& dlg)
+std::unique_ptr<ScriptedPeer> ServerAtFallback()
+{
+    const std::string added = AddLoopbackAddress("2.2.2.2");
+    if (!added.empty() && added.find("File exists") == std::string::npos)
+        throw std::runtime_error("the fallback address: " + added);
+    return std::make_unique<ScriptedPeer>("2.2.2.2", 2);
+}
+
+INT_PTR RunGameWindow(CGameDlg& dlg)
 {
     AfxGetApp()->m_pMainWnd = &dlg;
     const INT_PTR result = dlg.DoModal();
@@ -48,13 +60,7 @@ INT_PTR GameWindowTest::Run(CGameDlg& dlg)
     return result;
 }
 
-std::unique_ptr<ScriptedPeer> GameWindowTest::ServerAtFallback()
-{
-    const std::string added = AddLoopbackAddress("2.2.2.2");
-    if (!added.empty() && added.find("File exists") == std::string::npos)
-        ADD_FAILURE() << added;
-    return std::make_unique<ScriptedPeer>("2.2.2.2", 2);
-}
+void GameWindowTest::SetUp() { m_folder = MakePictureFolder(); }
 
 void LoggedInTest::SetUp()
 {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/AfxTypes.h"
 #include "tests/support/ModalScript.h"
@@ -20,6 +21,13 @@ namespace test_support {
 
 std::string LoginBytes(const std::string& name, const std::string& password);
 
+// A new folder, made the working directory, that holds the seven pictures but those left out.
+std::string MakePictureFolder(const std::vector<std::string>& leftOut = {});
+// A game server at the fallback address, which discovery falls back to here.
+std::unique_ptr<ScriptedPeer> ServerAtFallback();
+// The game window's modal run, with the window registered as the main window.
+INT_PTR RunGameWindow(CGameDlg& dlg);
+
 // Fills in the login prompt and presses OK.
 void LogIn(QWidget* prompt, const QString& name, const QString& password);
 
@@ -27,10 +35,7 @@ class GameWindowTest : public testing::Test {
 protected:
     void SetUp() override;
 
-    // The game window's modal run, with the window registered as the main window.
-    static INT_PTR Run(CGameDlg& dlg);
-    // A game server at the fallback address, which discovery falls back to here.
-    static std::unique_ptr<ScriptedPeer> ServerAtFallback();
+    static INT_PTR Run(CGameDlg& dlg) { return RunGameWindow(dlg); }
 
     std::string m_folder;
 };
