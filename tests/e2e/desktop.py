@@ -7,6 +7,7 @@ import ctypes
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import tempfile
 import time
@@ -47,6 +48,57 @@ def port_open(port, host="127.0.0.1"):
         return True
     except OSError:
         return False
+
+
+class Image:
+    """RGB pixels, read from a binary PPM or an uncompressed BMP of 4 or 8 bits with a colour table."""
+
+    def __init__(self, width, height, pixel):
+        self.width, self.height, self.pixel = width, height, pixel
+
+    @staticmethod
+    def from_ppm(data):
+        fields, at = [], 0
+        while len(fields) < 4:  # magic, width, height, maximum, separated by white space
+            while data[at:at + 1].isspace():
+                at += 1
+            end = at
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[at:end])
+            at = end
+        width, height, body = int(fields[1]), int(fields[2]), data[at + 1:]
+        return Image(width, height, lambda x, y: tuple(body[(y * width + x) * 3:(y * width + x) * 3 + 3]))
+
+    @staticmethod
+    def from_bmp(path):
+        with open(path, "rb") as f:
+            data = f.read()
+        offset, = struct.unpack_from("<I", data, 10)
+        width, height, _, bits, _, _, _, _, used = struct.unpack_from("<iiHHIIiiI", data, 18)
+        colours = used or 1 << bits
+        table = [tuple(reversed(data[54 + 4 * i:54 + 4 * i + 3])) for i in range(colours)]
+        stride = (width * bits + 31) // 32 * 4
+
+        def pixel(x, y):
+            row = offset + (height - 1 - y) * stride
+            if bits == 8:
+                return table[data[row + x]]
+            byte = data[row + x // 2]
+            return table[byte >> 4 if x % 2 == 0 else byte & 0x0F]
+        return Image(width, height, pixel)
+
+    def count(self, left, top, right, bottom, colour):
+        return sum(1 for y in range(top, bottom) for x in range(left, right) if self.pixel(x, y) == colour)
+
+    def lines_of_text(self, left, top, right, bottom, darker_than=96):
+        """How many separate bands of rows hold dark pixels: lines of dark text."""
+        lines, inside = 0, False
+        for y in range(top, bottom):
+            dark = any(max(self.pixel(x, y)) < darker_than for x in range(left, right))
+            lines += dark and not inside
+            inside = dark
+        return lines
 
 
 class Desktop:
@@ -132,6 +184,16 @@ class Desktop:
         self.key(prompt, "Tab")
         self.type_into(prompt, password)
         self.key(prompt, "Return")
+
+    def click(self, window, x, y):
+        """A left click at a point of the window's client area."""
+        subprocess.run(["xdotool", "mousemove", "--sync", "--window", window, str(x), str(y), "click", "1"],
+                       check=True)
+
+    def capture(self, window):
+        """What the window shows, as an Image."""
+        shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+        return Image.from_ppm(shot)
 
     def screenshot(self, name):
         path = os.path.join(self.build_dir, name)
