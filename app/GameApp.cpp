@@ -20,9 +20,6 @@ BOOL CGameApp::InitInstance()
     CGameDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();  // every way the run ends leads to the end of the program
-
-    DeleteObject(dlg.m_picCurrent.hBitmap);
-    DeleteObject(dlg.m_picCurrent.hPalette);
     m_pMainWnd = nullptr;
-    return FALSE;
+    return FALSE;  // the window object goes now, and with it the connection and the pictures
 }

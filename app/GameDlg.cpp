@@ -30,6 +30,17 @@ END_MESSAGE_MAP()
 
 CGameDlg::CGameDlg(CWnd* pParent) : CDialog(IDD_GAME_DIALOG, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)) {}
 
+CGameDlg::~CGameDlg()
+{
+    delete m_pSocket;
+    // m_picCurrent is one of these seven, never a picture of its own.
+    for (const Picture& picture :
+         {m_picBack, m_picMovies, m_picGeography, m_picHistory, m_picSports, m_picBusiness, m_picWinner}) {
+        DeleteObject(picture.hBitmap);
+        DeleteObject(picture.hPalette);
+    }
+}
+
 BOOL CGameDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();

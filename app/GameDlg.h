@@ -19,6 +19,9 @@ class CMessageDlg;
 class CGameDlg : public CDialog, public ServerMessageHandler {
 public:
     explicit CGameDlg(CWnd* pParent = nullptr);
+    // The connection and the pictures serve the whole run; they go with the window object,
+    // which the program destroys as it ends.
+    ~CGameDlg() override;
 
     static constexpr const char* kFallbackAddress = "2.2.2.2";
 

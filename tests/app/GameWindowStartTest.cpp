@@ -209,6 +209,9 @@ TEST_F(GameWindowStart, WindowMenuEntryOpensTheAboutBox)
 
 TEST_F(GameWindowStart, WithoutSocketsTheOneThingShownIsTheMessage)
 {
+#ifdef VANTIX_SANITIZED
+    GTEST_SKIP() << "the sanitizers check pointers through a pipe, which this test leaves no descriptor for";
+#endif
     // No new descriptor can be made: every free number is taken and the limit sits above them.
     rlimit saved{};
     getrlimit(RLIMIT_NOFILE, &saved);

@@ -64,11 +64,22 @@ std::string Encode(const Bmp& bmp)
     return file + info + table + (cut ? std::string() : bmp.pixels);
 }
 
-Picture Load(const std::string& bytes)
+// A loaded picture whose bitmap and palette are deleted when the test is done with it.
+struct Loaded : Picture {
+    explicit Loaded(const Picture& picture) : Picture(picture) {}
+    Loaded(const Loaded&) = delete;
+    ~Loaded()
+    {
+        DeleteObject(hBitmap);
+        DeleteObject(hPalette);
+    }
+};
+
+Loaded Load(const std::string& bytes)
 {
     const std::string path = test_support::MakeTempFolder() + "/PICTURE.BMP";
     test_support::WriteTextFile(path, bytes);
-    return LoadPicture(nullptr, path.c_str());
+    return Loaded(LoadPicture(nullptr, path.c_str()));
 }
 
 std::vector<PALETTEENTRY> Entries(HPALETTE palette)
@@ -124,7 +135,7 @@ TEST(Picture, PaletteHasTheColourCountOfTheFile)
         bmp.colorsUsed = row.colorsUsed;
         bmp.table = Gradient(static_cast<int>(row.expected));
         bmp.pixels = std::string(8, '\0');
-        const Picture picture = Load(Encode(bmp));
+        const Loaded picture = Load(Encode(bmp));
         const auto entries = Entries(picture.hPalette);
         ASSERT_EQ(entries.size(), row.expected) << row.name;
         // Each entry is the file's blue-green-red entry in red-green-blue order.
@@ -157,7 +168,7 @@ TEST(Picture, ShortOrMissingFilesGiveAnEmptyPicture)
     bmp.table = kFour;
     bmp.pixels = std::string(8, '\0');
     for (const std::string& bytes : {Encode(bmp).substr(0, 53), Encode(bmp).substr(0, 13), std::string()}) {
-        const Picture picture = Load(bytes);
+        const Loaded picture = Load(bytes);
         EXPECT_EQ(picture.hBitmap, nullptr) << bytes.size();
         EXPECT_EQ(picture.hPalette, nullptr) << bytes.size();
     }
@@ -196,7 +207,7 @@ TEST(Picture, DecodesEveryKnownForm)
         bmp.pixels = row.pixels;
         if (row.bits > 8)
             bmp.table.clear(), bmp.colorsUsed = 0;
-        const Picture picture = Load(Encode(bmp));
+        const Loaded picture = Load(Encode(bmp));
         ASSERT_NE(picture.hBitmap, nullptr) << row.name;
         const std::vector<unsigned> expected =
             row.bits == 1 ? std::vector<unsigned>{W, B, B, W} : std::vector<unsigned>{R, G, B, W};
@@ -225,7 +236,7 @@ TEST(Picture, AnUnknownFormKeepsItsPaletteAndHasNoBitmap)
     bmp.colorsUsed = 2;
     bmp.table = Gradient(2);
     bmp.pixels = std::string(8, '\x7F');
-    const Picture picture = Load(Encode(bmp));
+    const Loaded picture = Load(Encode(bmp));
     EXPECT_EQ(picture.hBitmap, nullptr);
     EXPECT_EQ(Entries(picture.hPalette).size(), 2u);
 }
@@ -240,7 +251,7 @@ TEST(Picture, PixelDataBeyondTheStatedSizeOrTheFileReadsAsZero)
     bmp.pixels = Raw({3, 3, 0, 0, 3, 3, 0, 0, 3, 3, 0, 0, 3, 3, 0, 0});
     bmp.fileSize = 8;      // the pixel buffer is the stated file size: here only the two bottom rows
     bmp.signature = "XY";  // the signature is not examined
-    const Picture picture = Load(Encode(bmp));
+    const Loaded picture = Load(Encode(bmp));
     ASSERT_NE(picture.hBitmap, nullptr);
     EXPECT_EQ(Pixels(picture), (std::vector<unsigned>{R, R, R, R, W, W, W, W}));
 
@@ -266,7 +277,7 @@ TEST(Picture, TheGamePicturesAllLoad)
 {
     for (const char* name :
          {"BACK.BMP", "MOVIES.BMP", "GEOGRAPH.BMP", "HISTORY.BMP", "SPORTS.BMP", "BUSINESS.BMP", "WINNER.BMP"}) {
-        const Picture picture = LoadPicture(nullptr, (fs::path(VANTIX_SOURCE_DIR) / "data" / name).c_str());
+        const Loaded picture(LoadPicture(nullptr, (fs::path(VANTIX_SOURCE_DIR) / "data" / name).c_str()));
         ASSERT_NE(picture.hBitmap, nullptr) << name;
         EXPECT_NE(picture.hPalette, nullptr) << name;
         EXPECT_GE(picture.hBitmap->image.width(), 64) << name;
