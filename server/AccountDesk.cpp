@@ -16,12 +16,14 @@ std::string ProfileText(const std::string& wireText, std::size_t limit)
 
 }  // namespace
 
-AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, FindSession find, Admit admit)
+AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, const AddressLimitSettings& limits,
+                         FindSession find, Admit admit)
     : store_(store),
       work_(work),
       log_(log),
       find_(std::move(find)),
       admit_(std::move(admit)),
+      limits_(limits, log),
       getPlayer_(wire::Encode(wire::to_client::GetPlayer{})),
       badVersion_(wire::Encode(wire::to_client::BadVersion{}))
 {
@@ -53,6 +55,8 @@ std::string AccountDesk::Who(const Session& session, std::string_view name) cons
 
 void AccountDesk::AskToRegister(Session& session, const std::string& logLine)
 {
+    if (session.askedToRegisterAt == std::chrono::steady_clock::time_point{})
+        session.askedToRegisterAt = std::chrono::steady_clock::now();
     session.state = SessionState::AwaitingRegistration;
     session.connection->Send(getPlayer_);
     log_.Write(logLine + ", answered GETPLAYER");
@@ -66,9 +70,14 @@ void AccountDesk::HashWhileWaiting(Session& session, SessionState waiting, Work 
     work_.Hash(std::move(work),
                [this, connectionId = session.connection->Id(), waiting, done = std::move(done)](auto outcome) mutable {
                    Session* current = find_(connectionId);
-                   if (current && current->state == waiting)
-                       done(current, std::move(outcome));
+                   done(current && current->state == waiting ? current : nullptr, std::move(outcome));
                });
+}
+
+void AccountDesk::Refuse(Session& session, const std::string& reason)
+{
+    session.logDisconnect = false;  // the episode is logged once, not each attempt
+    session.connection->Close(reason);
 }
 
 void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
@@ -90,7 +99,13 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
         AskToRegister(session, who + ": unknown name");
         return;
     }
+    const std::string address = session.connection->Address();
+    if (!limits_.MayCheckPassword(address)) {
+        Refuse(session, "logins from this address are paused");
+        return;
+    }
     if (password.size() > kMaxPasswordLength) {
+        limits_.PasswordChecked(address, false);
         log_.Write(who + ": wrong password, connection closed");
         session.connection->Close("wrong password");
         return;
@@ -99,7 +114,10 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
     HashWhileWaiting(
         session, SessionState::CheckingPassword,
         [hash = account->passwordHash, password] { return PasswordHasher::Verify(hash, password); },
-        [this, account = *account, who](Session* session, Outcome<bool> verified) {
+        [this, account = *account, who, address](Session* session, Outcome<bool> verified) {
+            limits_.PasswordChecked(address, verified.value.value_or(true));
+            if (!session)
+                return;
             if (!verified.value) {
                 log_.Write(who + ": error while checking the password: " + verified.error);
                 session->connection->Close("password check failed");
@@ -141,10 +159,16 @@ void AccountDesk::OnNewPlayer(Session& session, const wire::to_server::NewPlayer
     account.info = ProfileText(newPlayer.info, kMaxProfileInfo);
     account.sex = newPlayer.sex == "M" || newPlayer.sex == "F" ? newPlayer.sex : "?";
     account.age = newPlayer.age;
+    if (!limits_.MayCreateAccount(session.connection->Address())) {
+        Refuse(session, "new accounts from this address are refused for now");
+        return;
+    }
 
     HashWhileWaiting(
         session, SessionState::Registering, [password] { return PasswordHasher::Hash(password); },
         [this, account = std::move(account), who](Session* session, Outcome<std::string> hash) mutable {
+            if (!session)
+                return;
             if (!hash.value) {
                 log_.Write(who + ": error while hashing the password: " + hash.error);
                 session->connection->Close("registration failed");

@@ -11,24 +11,28 @@ constexpr std::size_t kReadBudget = 64 * 1024;
 // How long a finished connection waits for the client to close its side.
 constexpr auto kFinishGrace = std::chrono::seconds(2);
 
-std::string PeerText(const asio::ip::tcp::socket& socket)
+// The client's address, "unknown" when the system cannot tell, and its port.
+std::pair<std::string, std::string> PeerOf(const asio::ip::tcp::socket& socket)
 {
     asio::error_code ec;
     const auto endpoint = socket.remote_endpoint(ec);
     if (ec)
-        return "unknown peer";
+        return {"unknown", "0"};
     auto address = endpoint.address();
     if (address.is_v6() && address.to_v6().is_v4_mapped())
         address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-    return address.to_string() + ":" + std::to_string(endpoint.port());
+    return {address.to_string(), std::to_string(endpoint.port())};
 }
 
 }  // namespace
 
 Connection::Connection(asio::ip::tcp::socket socket, std::uint64_t id, ConnectionHandler& handler,
                        ConnectionLimits limits)
-    : socket_(std::move(socket)), id_(id), handler_(handler), limits_(limits), peer_(PeerText(socket_))
+    : socket_(std::move(socket)), id_(id), handler_(handler), limits_(limits)
 {
+    auto [address, port] = PeerOf(socket_);
+    address_ = std::move(address);
+    peer_ = address_ + ":" + port;
 }
 
 void Connection::Start()

@@ -28,7 +28,9 @@ public:
 
 struct ConnectionLimits {
     std::uint32_t maxStringLength = 64 * 1024;
-    std::size_t maxUnsentBytes = 64 * 1024;
+    // Room for a few of the longest messages, so that a client that reads is never closed
+    // because one long player message arrived while it was busy.
+    std::size_t maxUnsentBytes = 256 * 1024;
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -57,7 +59,8 @@ public:
 
     bool IsOpen() const { return !closed_; }
     std::uint64_t Id() const { return id_; }
-    const std::string& Peer() const { return peer_; }
+    const std::string& Peer() const { return peer_; }  // address and port
+    const std::string& Address() const { return address_; }
     // Since when the buffered bytes have been the start of a message that is not yet complete.
     std::optional<Clock::time_point> IncompleteSince() const;
 
@@ -74,6 +77,7 @@ private:
     std::uint64_t id_;
     ConnectionHandler& handler_;
     ConnectionLimits limits_;
+    std::string address_;
     std::string peer_;
 
     std::array<char, 256> firstBytes_;  // where a pending read puts what wakes it

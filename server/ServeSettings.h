@@ -23,6 +23,10 @@
     OPTION(questionsPerGame, int, Whole, "--questions-per-game", "N", 15, nullptr, 1, 1000, "questions in a game")                                                                              \
     OPTION(latencyAllowance, double, Seconds, "--latency-allowance", "S", 1, nullptr, 0, 86400, "network delay, there and back, for which an answer's own reported time is trusted")            \
     OPTION(incompleteSeconds, double, Seconds, "--incomplete-seconds", "S", 30, nullptr, 0.1, 86400, "a connection that leaves a message incomplete, or does not log in, for longer is closed") \
+    OPTION(registrationSeconds, double, Seconds, "--registration-seconds", "S", 600, nullptr, 0.1, 86400, "a client that has not registered this long after it was asked to is closed")                  \
+    OPTION(loginFailures, int, Whole, "--login-failures", "N", 10, nullptr, 1, 1000, "wrong passwords from one address within a minute after which its logins pause")                         \
+    OPTION(loginPauseSeconds, double, Seconds, "--login-pause-seconds", "S", 60, nullptr, 0.1, 86400, "the first such pause; each later one from the same address lasts twice as long, up to an hour") \
+    OPTION(accountsPerHour, int, Whole, "--accounts-per-hour", "N", 50, nullptr, 1, 1000000, "new accounts one address may make within an hour")                                               \
     OPTION(maxConnections, std::size_t, Whole, "--max-connections", "N", 50000, nullptr, 1, 1000000, "connections served at once")
 // clang-format on
 

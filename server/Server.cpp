@@ -34,7 +34,8 @@ Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& sto
       hall_(store),
       game_(loop, settings_, store, work_, hall_, log),
       desk_(
-          store, work_, log, [this](std::uint64_t id) { return Find(id); },
+          store, work_, log, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
+          [this](std::uint64_t id) { return Find(id); },
           [this](Session& session, const std::string& how) { Admit(session, how); }),
       acceptor_(loop),
       sweepTimer_(loop),
@@ -146,10 +147,15 @@ void Server::Sweep()
             continue;
         if (session->state == SessionState::AwaitingLogin && now - session->connectedAt > limit)
             connection.Close("no login within " + SecondsText(settings_.incompleteSeconds));
+        else if (session->state == SessionState::AwaitingRegistration &&
+                 now - session->askedToRegisterAt > std::chrono::duration<double>(settings_.registrationSeconds))
+            connection.Close("no registration within " + SecondsText(settings_.registrationSeconds));
         else if (const auto since = connection.IncompleteSince(); since && now - *since > limit)
             connection.Close("a message stayed incomplete for over " + SecondsText(settings_.incompleteSeconds));
     }
-    const double interval = std::clamp(settings_.incompleteSeconds / 4, 0.05, 1.0);
+    desk_.Prune();
+    const double interval =
+        std::clamp(std::min(settings_.incompleteSeconds, settings_.registrationSeconds) / 4, 0.05, 1.0);
     sweepTimer_.expires_after(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval)));
     sweepTimer_.async_wait([this](const asio::error_code& ec) {
@@ -191,7 +197,7 @@ void Server::OnClosed(std::uint64_t connectionId, const std::string& reason)
     if (it == sessions_.end())
         return;
     Session& session = *it->second;
-    if (!stopping_)
+    if (!stopping_ && session.logDisconnect)
         log_.Write("disconnect " + Who(session) + ": " + reason);
     lobby_.Leave(session);
     game_.Leave(session);
@@ -252,7 +258,6 @@ void Server::SendPlayerList(Session& session)
 void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& message)
 {
     const std::string& recipientName = message.recipient;
-    const std::string text = message.text.substr(0, kMaxMessageText);
     const auto tell = [&](const std::string& note) {
         session.connection->Send(wire::Encode(wire::to_client::RecMess{note}));
     };
@@ -265,7 +270,7 @@ void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& me
         tell(recipientName + " is not connected, so the message was not delivered.");
         return;
     }
-    recipient->connection->Send(wire::Encode(wire::to_client::RecMess{session.name + ": " + text}));
+    recipient->connection->Send(wire::Encode(wire::to_client::RecMess{session.name + ": " + message.text}));
 }
 
 void Server::OnSendProfile(Session& session, const wire::to_server::SendProfile& request)

@@ -31,6 +31,8 @@ struct Session {
     std::shared_ptr<Connection> connection;
     SessionState state = SessionState::AwaitingLogin;
     std::chrono::steady_clock::time_point connectedAt;
+    std::chrono::steady_clock::time_point askedToRegisterAt;  // when first sent "GETPLAYER"
+    bool logDisconnect = true;
     std::string loginName;  // as given in "LOGIN", for the log
     std::int64_t accountId = 0;
     std::string name;  // the account's name, as it travels
