@@ -24,8 +24,8 @@ AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, cons
       find_(std::move(find)),
       admit_(std::move(admit)),
       limits_(limits, log),
-      getPlayer_(wire::Encode(wire::to_client::GetPlayer{})),
-      badVersion_(wire::Encode(wire::to_client::BadVersion{}))
+      getPlayer_(std::make_shared<const std::string>(wire::Encode(wire::to_client::GetPlayer{}))),
+      badVersion_(std::make_shared<const std::string>(wire::Encode(wire::to_client::BadVersion{})))
 {
 }
 
@@ -50,7 +50,7 @@ std::string AccountDesk::NameProblem(std::string_view name)
 
 std::string AccountDesk::Who(const Session& session, std::string_view name) const
 {
-    return EventLog::Quoted(name) + " from " + session.connection->Peer();
+    return EventLog::Quoted(name) + " from " + session.link.Peer();
 }
 
 void AccountDesk::AskToRegister(Session& session, const std::string& logLine)
@@ -58,7 +58,7 @@ void AccountDesk::AskToRegister(Session& session, const std::string& logLine)
     if (session.askedToRegisterAt == std::chrono::steady_clock::time_point{})
         session.askedToRegisterAt = std::chrono::steady_clock::now();
     session.state = SessionState::AwaitingRegistration;
-    session.connection->Send(getPlayer_);
+    session.link.Send(getPlayer_);
     log_.Write(logLine + ", answered GETPLAYER");
 }
 
@@ -66,18 +66,20 @@ template <class Work, class Done>
 void AccountDesk::HashWhileWaiting(Session& session, SessionState waiting, Work work, Done done)
 {
     session.state = waiting;
-    session.connection->PauseInput();
-    work_.Hash(std::move(work),
-               [this, connectionId = session.connection->Id(), waiting, done = std::move(done)](auto outcome) mutable {
-                   Session* current = find_(connectionId);
-                   done(current && current->state == waiting ? current : nullptr, std::move(outcome));
-               });
+    work_.Hash(std::move(work), [this, id = session.link.Id(), waiting, done = std::move(done)](auto outcome) mutable {
+        Session* current = find_(id);
+        if (current && current->state != waiting)
+            current = nullptr;
+        done(current, std::move(outcome));
+        if (current)
+            current->ReadOn();
+    });
 }
 
 void AccountDesk::Refuse(Session& session, const std::string& reason)
 {
     session.logDisconnect = false;  // the episode is logged once, not each attempt
-    session.connection->Close(reason);
+    session.link.Close(reason);
 }
 
 void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
@@ -90,8 +92,8 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
 
     if (version != wire::kClientVersion) {
         log_.Write(who + ": client version " + EventLog::Quoted(version) + " refused, answered BADVERSION");
-        session.connection->Send(badVersion_);
-        session.connection->Finish("client version refused");
+        session.link.Send(badVersion_);
+        session.link.Finish("client version refused");
         return;
     }
     const std::optional<Account> account = store_.FindAccount(cp1252::ToUtf8(name));
@@ -99,7 +101,7 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
         AskToRegister(session, who + ": unknown name");
         return;
     }
-    const std::string address = session.connection->Address();
+    const std::string address = session.link.Address();
     if (!limits_.MayCheckPassword(address)) {
         Refuse(session, "logins from this address are paused");
         return;
@@ -107,7 +109,7 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
     if (password.size() > kMaxPasswordLength) {
         limits_.PasswordChecked(address, false);
         log_.Write(who + ": wrong password, connection closed");
-        session.connection->Close("wrong password");
+        session.link.Close("wrong password");
         return;
     }
 
@@ -120,10 +122,10 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
                 return;
             if (!verified.value) {
                 log_.Write(who + ": error while checking the password: " + verified.error);
-                session->connection->Close("password check failed");
+                session->link.Close("password check failed");
             } else if (!*verified.value) {
                 log_.Write(who + ": wrong password, connection closed");
-                session->connection->Close("wrong password");
+                session->link.Close("wrong password");
             } else {
                 session->accountId = account.id;
                 session->name = cp1252::FromUtf8(account.name);
@@ -159,7 +161,7 @@ void AccountDesk::OnNewPlayer(Session& session, const wire::to_server::NewPlayer
     account.info = ProfileText(newPlayer.info, kMaxProfileInfo);
     account.sex = newPlayer.sex == "M" || newPlayer.sex == "F" ? newPlayer.sex : "?";
     account.age = newPlayer.age;
-    if (!limits_.MayCreateAccount(session.connection->Address())) {
+    if (!limits_.MayCreateAccount(session.link.Address())) {
         Refuse(session, "new accounts from this address are refused for now");
         return;
     }
@@ -171,28 +173,28 @@ void AccountDesk::OnNewPlayer(Session& session, const wire::to_server::NewPlayer
                 return;
             if (!hash.value) {
                 log_.Write(who + ": error while hashing the password: " + hash.error);
-                session->connection->Close("registration failed");
+                session->link.Close("registration failed");
                 return;
             }
             account.passwordHash = std::move(*hash.value);
-            CreateAccount(session->connection->Id(), std::move(account), who);
+            CreateAccount(session->link.Id(), std::move(account), who);
         });
 }
 
-void AccountDesk::CreateAccount(std::uint64_t connectionId, NewAccount account, const std::string& who)
+void AccountDesk::CreateAccount(ConnectionId id, NewAccount account, const std::string& who)
 {
     work_.Write(
         [account](Store& store) {
-            std::int64_t id = 0;
-            const CreateOutcome outcome = store.CreateAccount(account, id);
-            return std::make_pair(outcome, id);
+            std::int64_t accountId = 0;
+            const CreateOutcome outcome = store.CreateAccount(account, accountId);
+            return std::make_pair(outcome, accountId);
         },
-        [this, connectionId, name = account.name, who](Outcome<std::pair<CreateOutcome, std::int64_t>> created) {
-            Session* session = find_(connectionId);
+        [this, id, name = account.name, who](Outcome<std::pair<CreateOutcome, std::int64_t>> created) {
+            Session* session = find_(id);
             if (!created.value) {
                 log_.Write(who + ": error while storing the account: " + created.error);
                 if (session)
-                    session->connection->Close("registration failed");
+                    session->link.Close("registration failed");
                 return;
             }
             const bool made = created.value->first == CreateOutcome::Created;
@@ -201,14 +203,14 @@ void AccountDesk::CreateAccount(std::uint64_t connectionId, NewAccount account, 
                     log_.Write(who + ": account created, but the client has gone");
                 return;
             }
-            if (!made) {
+            if (made) {
+                session->accountId = created.value->second;
+                session->name = cp1252::FromUtf8(name);
+                admit_(*session, who + ": account created and logged in");
+            } else {
                 AskToRegister(*session, who + ": the name is taken");
-                session->connection->ResumeInput();
-                return;
             }
-            session->accountId = created.value->second;
-            session->name = cp1252::FromUtf8(name);
-            admit_(*session, who + ": account created and logged in");
+            session->ReadOn();
         });
 }
 

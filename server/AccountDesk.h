@@ -23,7 +23,7 @@ public:
     static constexpr std::size_t kMaxProfileField = 100;
     static constexpr std::size_t kMaxProfileInfo = 1000;
 
-    using FindSession = std::function<Session*(std::uint64_t connectionId)>;
+    using FindSession = std::function<Session*(ConnectionId id)>;
     // Lets a session in under its account; the text says how it got in, for the log.
     using Admit = std::function<void(Session&, const std::string& how)>;
 
@@ -46,7 +46,7 @@ private:
     void HashWhileWaiting(Session& session, SessionState waiting, Work work, Done done);
     // Closes a connection that an address limit turns away, without a line of its own in the log.
     static void Refuse(Session& session, const std::string& reason);
-    void CreateAccount(std::uint64_t connectionId, NewAccount account, const std::string& name);
+    void CreateAccount(ConnectionId id, NewAccount account, const std::string& name);
     std::string Who(const Session& session, std::string_view name) const;
 
     Store& store_;
@@ -55,8 +55,8 @@ private:
     FindSession find_;
     Admit admit_;
     AddressLimits limits_;
-    const std::string getPlayer_;
-    const std::string badVersion_;
+    const SharedBytes getPlayer_;
+    const SharedBytes badVersion_;
 };
 
 }  // namespace server

@@ -14,13 +14,6 @@ constexpr auto kAccountWindow = std::chrono::hours(1);
 constexpr double kLongestPauseSeconds = 3600;
 constexpr auto kPauseMemory = std::chrono::hours(24);
 
-std::string SecondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", seconds);
-    return text;
-}
-
 }  // namespace
 
 AddressLimits::AddressLimits(const AddressLimitSettings& settings, EventLog& log) : settings_(settings), log_(log) {}
@@ -74,7 +67,7 @@ void AddressLimits::PasswordChecked(const std::string& address, bool right, Cloc
     record.pausedUntil = now + pause;
     record.forgetPausesAt = record.pausedUntil + kPauseMemory;
     log_.Write("address " + KeyOf(address) + ": " + std::to_string(settings_.failuresPerMinute) +
-               " wrong passwords within a minute; its logins are refused for " + SecondsText(seconds));
+               " wrong passwords within a minute; its logins are refused for " + EventLog::Seconds(seconds));
 }
 
 bool AddressLimits::MayCreateAccount(const std::string& address, Clock::time_point now)

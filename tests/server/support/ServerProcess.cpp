@@ -70,6 +70,8 @@ ServerProcess::ServerProcess(const std::string& logPath, const std::vector<std::
 {
     std::vector<std::string> serve = {"serve"};
     serve.insert(serve.end(), arguments.begin(), arguments.end());
+    if (const char* threads = std::getenv("VANTIX_SERVER_THREADS"))
+        serve.insert(serve.end(), {"--threads", threads});
     pid_ = Spawn(serve, "/dev/null", logPath_);
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (Log().find("listening on") == std::string::npos) {
