@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,18 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPat
 }
 
 int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// A server built with a sanitizer writes what it finds to its standard error, which no test
+// reads in full: whatever the test saw, a report ends the test program, and shows the report.
+void AbortOnSanitizerReport(const std::string& output)
+{
+    for (const char* marker :
+         {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (output.find(marker) != std::string::npos) {
+            std::fprintf(stderr, "vantix-server reported a sanitizer finding:\n%s\n", output.c_str());
+            std::abort();
+        }
+}
 
 }  // namespace
 
@@ -97,6 +110,7 @@ int ServerProcess::Wait()
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+    AbortOnSanitizerReport(Log());
     return ExitStatus(status);
 }
 
@@ -131,7 +145,9 @@ CommandResult ServerProcess::Run(const std::vector<std::string>& arguments)
     const pid_t pid = Spawn(arguments, dir.Path("out"), dir.Path("err"));
     int status = 0;
     waitpid(pid, &status, 0);
-    return {ExitStatus(status), ReadFile(dir.Path("out")), ReadFile(dir.Path("err"))};
+    CommandResult result{ExitStatus(status), ReadFile(dir.Path("out")), ReadFile(dir.Path("err"))};
+    AbortOnSanitizerReport(result.err);
+    return result;
 }
 
 }  // namespace server_test
