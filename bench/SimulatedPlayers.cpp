@@ -288,12 +288,13 @@ void SimulatedPlayers::Turn(Clock::time_point until)
     }
 }
 
-double SimulatedPlayers::LogIn()
+double SimulatedPlayers::LogIn(int count)
 {
+    count = std::min(count, settings_.players);
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::minutes(30);
-    while (loggedIn_ < settings_.players) {
-        while (connecting_ < kMaxConnecting && nextToConnect_ < settings_.players)
+    while (loggedIn_ < count) {
+        while (connecting_ < kMaxConnecting && nextToConnect_ < count)
             Connect(nextToConnect_++);
         if (Clock::now() > deadline)
             throw std::runtime_error("logins did not finish in time");

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <queue>
 #include <random>
 #include <string>
@@ -32,8 +33,9 @@ public:
     explicit SimulatedPlayers(const CrowdSettings& settings);
     ~SimulatedPlayers();
 
-    // Connects and logs in everybody; returns the seconds it took, or throws on a failure.
-    double LogIn();
+    // Connects and logs in players until `count` of them are in (everybody when count is
+    // larger); returns the seconds it took, or throws on a failure.
+    double LogIn(int count = std::numeric_limits<int>::max());
     // Plays on until `count` questions that went out after the logins have reached everybody.
     std::vector<Delivery> Play(int count);
 

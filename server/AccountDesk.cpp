@@ -101,36 +101,44 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
         AskToRegister(session, who + ": unknown name");
         return;
     }
-    const std::string address = session.link.Address();
-    if (!limits_.MayCheckPassword(address)) {
-        Refuse(session, "logins from this address are paused");
-        return;
-    }
-    if (password.size() > kMaxPasswordLength) {
-        limits_.PasswordChecked(address, false);
+    if (password.size() > kMaxPasswordLength) {  // no account has one so long: nothing to hash
         log_.Write(who + ": wrong password, connection closed");
         session.link.Close("wrong password");
         return;
     }
 
-    HashWhileWaiting(
-        session, SessionState::CheckingPassword,
-        [hash = account->passwordHash, password] { return PasswordHasher::Verify(hash, password); },
-        [this, account = *account, who, address](Session* session, Outcome<bool> verified) {
-            limits_.PasswordChecked(address, verified.value.value_or(true));
-            if (!session)
-                return;
-            if (!verified.value) {
-                log_.Write(who + ": error while checking the password: " + verified.error);
-                session->link.Close("password check failed");
-            } else if (!*verified.value) {
-                log_.Write(who + ": wrong password, connection closed");
-                session->link.Close("wrong password");
-            } else {
-                session->accountId = account.id;
-                session->name = cp1252::FromUtf8(account.name);
-                admit_(*session, who + ": accepted");
+    // The input waits from now on, also while the check waits its turn.
+    session.state = SessionState::CheckingPassword;
+    const std::string address = session.link.Address();
+    limits_.CheckPassword(
+        address, [this, id = session.link.Id(), account = *account, password, who, address](bool allowed) {
+            Session* session = find_(id);
+            if (!session || session->state != SessionState::CheckingPassword)
+                return false;
+            if (!allowed) {
+                Refuse(*session, "logins from this address are paused");
+                return false;
             }
+            HashWhileWaiting(
+                *session, SessionState::CheckingPassword,
+                [hash = account.passwordHash, password] { return PasswordHasher::Verify(hash, password); },
+                [this, account, who, address](Session* session, Outcome<bool> verified) {
+                    limits_.PasswordChecked(address, verified.value.value_or(true));
+                    if (!session)
+                        return;
+                    if (!verified.value) {
+                        log_.Write(who + ": error while checking the password: " + verified.error);
+                        session->link.Close("password check failed");
+                    } else if (!*verified.value) {
+                        log_.Write(who + ": wrong password, connection closed");
+                        session->link.Close("wrong password");
+                    } else {
+                        session->accountId = account.id;
+                        session->name = cp1252::FromUtf8(account.name);
+                        admit_(*session, who + ": accepted");
+                    }
+                });
+            return true;
         });
 }
 

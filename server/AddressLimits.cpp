@@ -35,39 +35,48 @@ void AddressLimits::Expire(std::deque<Clock::time_point>& times, Clock::time_poi
         times.pop_front();
 }
 
-bool AddressLimits::MayCheckPassword(const std::string& address, Clock::time_point now)
+void AddressLimits::CheckPassword(const std::string& address, Start start, Clock::time_point now)
 {
     Record& record = RecordOf(address);
-    if (now < record.pausedUntil)
-        return false;
+    record.waiting.push_back(std::move(start));
+    StartWaiting(record, now);
+}
+
+void AddressLimits::StartWaiting(Record& record, Clock::time_point now)
+{
     Expire(record.failures, now, kFailureWindow);
-    if (static_cast<int>(record.failures.size()) + record.checking >= settings_.failuresPerMinute)
-        return false;
-    ++record.checking;
-    return true;
+    while (!record.waiting.empty()) {
+        const bool paused = now < record.pausedUntil;
+        if (!paused && static_cast<int>(record.failures.size()) + record.checking >= settings_.failuresPerMinute)
+            return;  // one of the checks under way ends first
+        const Start start = std::move(record.waiting.front());
+        record.waiting.pop_front();
+        if (start(!paused) && !paused)
+            ++record.checking;
+    }
 }
 
 void AddressLimits::PasswordChecked(const std::string& address, bool right, Clock::time_point now)
 {
     Record& record = RecordOf(address);
     record.checking = std::max(0, record.checking - 1);
-    if (right)
-        return;
     Expire(record.failures, now, kFailureWindow);
-    record.failures.push_back(now);
-    if (static_cast<int>(record.failures.size()) < settings_.failuresPerMinute)
-        return;
-    if (now >= record.forgetPausesAt)
-        record.pauses = 0;
-    const double longest = std::max(kLongestPauseSeconds, settings_.firstPauseSeconds);
-    const double seconds = std::min(longest, settings_.firstPauseSeconds * std::pow(2.0, record.pauses));
-    ++record.pauses;
-    record.failures.clear();
-    const auto pause = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    record.pausedUntil = now + pause;
-    record.forgetPausesAt = record.pausedUntil + kPauseMemory;
-    log_.Write("address " + KeyOf(address) + ": " + std::to_string(settings_.failuresPerMinute) +
-               " wrong passwords within a minute; its logins are refused for " + EventLog::Seconds(seconds));
+    if (!right)
+        record.failures.push_back(now);
+    if (static_cast<int>(record.failures.size()) >= settings_.failuresPerMinute) {
+        if (now >= record.forgetPausesAt)
+            record.pauses = 0;
+        const double longest = std::max(kLongestPauseSeconds, settings_.firstPauseSeconds);
+        const double seconds = std::min(longest, settings_.firstPauseSeconds * std::pow(2.0, record.pauses));
+        ++record.pauses;
+        record.failures.clear();
+        const auto pause = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        record.pausedUntil = now + pause;
+        record.forgetPausesAt = record.pausedUntil + kPauseMemory;
+        log_.Write("address " + KeyOf(address) + ": " + std::to_string(settings_.failuresPerMinute) +
+                   " wrong passwords within a minute; its logins are refused for " + EventLog::Seconds(seconds));
+    }
+    StartWaiting(record, now);
 }
 
 bool AddressLimits::MayCreateAccount(const std::string& address, Clock::time_point now)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -27,11 +28,14 @@ public:
 
     AddressLimits(const AddressLimitSettings& settings, EventLog& log);
 
-    // Whether a password from the address may be checked now. A check that starts counts
-    // against the address as if it had failed until it ends, so that a burst of logins
-    // cannot start more checks than the failures allowed.
-    bool MayCheckPassword(const std::string& address, Clock::time_point now = Clock::now());
-    // Ends a check that MayCheckPassword allowed; a wrong password may start a pause.
+    // Calls start(true) once a password from the address may be checked, or start(false)
+    // when the address's logins are paused; start returns whether it began a check, which
+    // PasswordChecked then ends. A check under way counts against the address as if it had
+    // failed until it ends, so that a burst of logins waits its turn rather than starting
+    // more checks than the failures allowed.
+    using Start = std::function<bool(bool allowed)>;
+    void CheckPassword(const std::string& address, Start start, Clock::time_point now = Clock::now());
+    // Ends a check that was allowed; a wrong password may start a pause.
     void PasswordChecked(const std::string& address, bool right, Clock::time_point now = Clock::now());
 
     // Whether the address may make one more account now; if so, the account is counted.
@@ -48,6 +52,7 @@ private:
     struct Record {
         std::deque<Clock::time_point> failures;  // within the last minute
         int checking = 0;                        // checks under way
+        std::deque<Start> waiting;               // checks waiting for their turn
         Clock::time_point pausedUntil{};
         Clock::time_point forgetPausesAt{};  // a day after the last pause ends
         int pauses = 0;
@@ -56,6 +61,8 @@ private:
     };
 
     static void Expire(std::deque<Clock::time_point>& times, Clock::time_point now, Clock::duration window);
+    // Starts the waiting checks that may start now, or refuses them all during a pause.
+    void StartWaiting(Record& record, Clock::time_point now);
     Record& RecordOf(const std::string& address) { return records_[KeyOf(address)]; }
 
     AddressLimitSettings settings_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "server/AddressLimits.h"
 
@@ -22,13 +23,34 @@ protected:
             text += static_cast<char>(c);
         return text;
     }
+    // Asks to check a password from the address; the answer, once it comes, lands in *allowed.
+    void Ask(const std::string& address, std::optional<bool>* allowed)
+    {
+        limits.CheckPassword(
+            address,
+            [allowed](bool may) {
+                *allowed = may;
+                return may;
+            },
+            now);
+    }
+    // Whether a password from the address is checked at once.
+    bool MayCheck(const std::string& address)
+    {
+        std::optional<bool> allowed;
+        Ask(address, &allowed);
+        if (allowed == true)
+            limits.PasswordChecked(address, true, now);
+        return allowed == true;
+    }
     // One wrong password from the address, at the current time; false when it was not checked.
     bool Fail(const std::string& address)
     {
-        if (!limits.MayCheckPassword(address, now))
-            return false;
-        limits.PasswordChecked(address, false, now);
-        return true;
+        std::optional<bool> allowed;
+        Ask(address, &allowed);
+        if (allowed == true)
+            limits.PasswordChecked(address, false, now);
+        return allowed == true;
     }
     static int Count(const std::string& text, const std::string& part)
     {
@@ -53,8 +75,8 @@ TEST_F(AddressLimitsTest, TenWrongPasswordsInAMinutePauseTheAddressForLongerEach
     now += 15s;  // the first failure is a minute old and no longer counts
     EXPECT_TRUE(Fail("10.0.0.1"));
     EXPECT_TRUE(Fail("10.0.0.1"));  // the tenth within a minute
-    EXPECT_FALSE(limits.MayCheckPassword("10.0.0.1", now));
-    EXPECT_TRUE(limits.MayCheckPassword("10.0.0.2", now)) << "another address is not affected";
+    EXPECT_FALSE(MayCheck("10.0.0.1"));
+    EXPECT_TRUE(MayCheck("10.0.0.2")) << "another address is not affected";
     now += 59s;
     EXPECT_FALSE(Fail("10.0.0.1"));
     now += 1s;
@@ -74,14 +96,22 @@ TEST_F(AddressLimitsTest, TenWrongPasswordsInAMinutePauseTheAddressForLongerEach
     EXPECT_EQ(Count(text, "\n"), 2) << text;
 }
 
-TEST_F(AddressLimitsTest, ChecksUnderWayCountAsFailuresUntilTheyEnd)
+TEST_F(AddressLimitsTest, ABurstOfLoginsWaitsItsTurnAndAPauseRefusesTheRest)
 {
+    std::optional<bool> allowed[14];
+    for (auto& answer : allowed)
+        Ask("10.0.0.1", &answer);
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(limits.MayCheckPassword("10.0.0.1", now));
-    EXPECT_FALSE(limits.MayCheckPassword("10.0.0.1", now)) << "a burst starts no more checks than failures allowed";
+        EXPECT_EQ(allowed[i], true) << i;
+    EXPECT_EQ(allowed[10], std::nullopt) << "a burst starts no more checks than failures allowed";
     limits.PasswordChecked("10.0.0.1", true, now);
-    EXPECT_TRUE(limits.MayCheckPassword("10.0.0.1", now));
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(allowed[10], true) << "the next waits only until one ends";
+    EXPECT_EQ(allowed[11], std::nullopt);
+    for (int i = 1; i < 11; ++i)
+        limits.PasswordChecked("10.0.0.1", false, now);
+    for (int i = 11; i < 14; ++i)
+        EXPECT_EQ(allowed[i], false) << "the tenth failure paused the address";
+    EXPECT_EQ(Count(Log(), "\n"), 1);
 }
 
 TEST_F(AddressLimitsTest, AccountsPerHourAreBoundedAndTheEpisodeLoggedOnce)
@@ -109,8 +139,8 @@ TEST_F(AddressLimitsTest, AnIpv6SubscriberIsOneAddress)
     EXPECT_EQ(AddressLimits::KeyOf("192.0.2.7"), "192.0.2.7");
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(Fail("2001:db8:1:2::" + std::to_string(i + 1)));
-    EXPECT_FALSE(limits.MayCheckPassword("2001:db8:1:2:ffff::1", now));
-    EXPECT_TRUE(limits.MayCheckPassword("2001:db8:1:3::1", now));
+    EXPECT_FALSE(MayCheck("2001:db8:1:2:ffff::1"));
+    EXPECT_TRUE(MayCheck("2001:db8:1:3::1"));
 }
 
 TEST_F(AddressLimitsTest, PruneKeepsWhatStillMatters)
