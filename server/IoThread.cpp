@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "server/EventLog.h"
 #include "server/Session.h"
@@ -26,7 +27,13 @@ void IoThread::Start()
         const std::string name = "vantix-io-" + std::to_string(number_);
         pthread_setname_np(pthread_self(), name.c_str());
         Sweep();
-        loop_.run();
+        try {
+            loop_.run();
+        } catch (const std::exception& error) {
+            // Rethrown on the owner's loop, the error stops the server as it would on one thread.
+            asio::post(ownerLoop_,
+                       [what = std::string(error.what())] { throw std::runtime_error("I/O thread: " + what); });
+        }
     });
 }
 

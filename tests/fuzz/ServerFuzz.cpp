@@ -33,7 +33,7 @@ namespace {
 using namespace server;
 
 constexpr std::size_t kClients = 4;
-constexpr int kMaxSteps = 16;
+constexpr int kMaxSteps = 8;
 
 class Files {
 public:

@@ -34,24 +34,17 @@ protected:
             },
             now);
     }
-    // Whether a password from the address is checked at once.
-    bool MayCheck(const std::string& address)
+    // A password from the address, checked at once if it may be; returns whether it was.
+    bool Check(const std::string& address, bool right)
     {
         std::optional<bool> allowed;
         Ask(address, &allowed);
         if (allowed == true)
-            limits.PasswordChecked(address, true, now);
+            limits.PasswordChecked(address, right, now);
         return allowed == true;
     }
-    // One wrong password from the address, at the current time; false when it was not checked.
-    bool Fail(const std::string& address)
-    {
-        std::optional<bool> allowed;
-        Ask(address, &allowed);
-        if (allowed == true)
-            limits.PasswordChecked(address, false, now);
-        return allowed == true;
-    }
+    bool MayCheck(const std::string& address) { return Check(address, true); }
+    bool Fail(const std::string& address) { return Check(address, false); }
     static int Count(const std::string& text, const std::string& part)
     {
         int count = 0;
