@@ -1,7 +1,6 @@
 #include "server/Server.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "wire/Cp1252.h"
 

@@ -37,7 +37,11 @@ constexpr int kMaxSteps = 8;
 
 class Files {
 public:
-    Files() : directory_("/dev/shm/vantix-server-fuzz-" + std::to_string(getpid()))
+    // In memory where the system offers it, since every commit of the store is synchronous.
+    Files()
+        : directory_((std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm")
+                                                                : std::filesystem::temp_directory_path()) /
+                     ("vantix-server-fuzz-" + std::to_string(getpid())))
     {
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
