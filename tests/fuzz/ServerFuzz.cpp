@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,7 +47,30 @@ public:
         std::filesystem::remove_all(directory_);
         std::filesystem::create_directories(directory_);
         PasswordHasher::Initialise(PasswordHasher::kCheapest);
-        Store store(Template());
+        const std::string path = directory_ + "/template.db";
+        {
+            Store store(path);
+            Fill(store);
+        }
+        std::ifstream in(path, std::ios::binary);
+        template_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ~Files() { std::filesystem::remove_all(directory_); }
+
+    // A fresh copy of the template for one input.
+    std::string FreshStore() const
+    {
+        const std::string path = directory_ + "/store.db";
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + suffix);
+        // Written from memory: a copy by sendfile gives up when a signal (libFuzzer's timer) interrupts it.
+        std::ofstream(path, std::ios::binary) << template_;
+        return path;
+    }
+
+private:
+    static void Fill(Store& store)
+    {
         std::string bank;
         for (const char* category : {"MOV", "GEO", "HIS", "SPO", "BUS"})
             bank += std::string(category) + "\tWhich " + category + "?\tRight\tWrong 1\tWrong 2\tWrong 3\tWrong 4\n";
@@ -59,21 +83,9 @@ public:
             store.CreateAccount(account, id);
         }
     }
-    ~Files() { std::filesystem::remove_all(directory_); }
 
-    std::string Template() const { return directory_ + "/template.db"; }
-    // A fresh copy of the template for one input.
-    std::string FreshStore() const
-    {
-        const std::string path = directory_ + "/store.db";
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(path + suffix);
-        std::filesystem::copy_file(Template(), path);
-        return path;
-    }
-
-private:
     std::string directory_;
+    std::string template_;
 };
 
 // The I/O side of the four clients, as the harness plays it.
