@@ -6,8 +6,11 @@
 #include "net/ServerMessageHandler.h"
 #include "platform/CDialog.h"
 #include "platform/CFont.h"
+#include "platform/WallClock.h"
 #include "screen/Picture.h"
+#include "wire/Protocol.h"
 
+class CDC;
 class CGameSocket;
 class CMessageDlg;
 
@@ -46,9 +49,14 @@ public:
     CFont m_fontArial;
     std::int32_t m_nLineHeight = 0;
     std::int32_t m_nTicks = 0;
-    COLORREF m_colorAnswers[5] = {};
+    std::string m_strQuestion;
+    std::string m_strAnswers[wire::kAnswerCount];
+    COLORREF m_colorAnswers[wire::kAnswerCount] = {};
     std::string m_strStatus;
     std::string m_strMessageLog;
+    std::string m_strHint;
+    WallClockTime m_tbQuestionStart;
+    WallClockTime m_tbAnswerTime;
     double m_dTotalTime = 0.0;
     double m_dLastAnswerTime = 0.0;
     Picture m_picCurrent;
@@ -61,10 +69,27 @@ public:
     Picture m_picWinner;
     HICON m_hIcon;
 
+    // The game screen (screen/GameDlgScreen.cpp).
+    void TileBackground(CDC& dc, const Picture& picture);
+    void PaintQuestion();
+    void PaintAnswers();
+    void PaintStatus();
+    void PaintCounters();
+    void ShowWinner(const std::string& name, std::int32_t score);
+
+    // The play (game/GameDlgPlay.cpp).
+    void MakeHint();
+    void ChooseAnswer(int nAnswer);
+
 protected:
     BOOL OnInitDialog() override;
     void OnSysCommand(UINT nID, LPARAM lParam);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnPaint();
+    void OnTimer(UINT nIDEvent);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnPeek();
+    void Settle();
 
     DECLARE_MESSAGE_MAP()
 };

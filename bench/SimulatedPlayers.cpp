@@ -233,7 +233,7 @@ void SimulatedPlayers::Perform(const Event& event)
         if (choice == player.answer)
             return;
         const int steps = seconds < player.tickPhase ? 0 : static_cast<int>(std::floor(seconds - player.tickPhase)) + 1;
-        const int points = server::ScoreRules::PointsLeft(std::max(1, 30 - steps));
+        const int points = wire::PointsLeft(std::max(1, 30 - steps));
         player.totalTime = player.totalTime - player.lastTime + seconds;
         player.lastTime = seconds;
         Send(player, wire::Encode(wire::to_server::Score{

@@ -68,6 +68,19 @@ const ResourceTable& Resources()
 
 }  // namespace
 
+int GetSystemMetrics(int nIndex)
+{
+    // Icons are 32 pixels square, as the program's icon resource is drawn.
+    return nIndex == SM_CXICON || nIndex == SM_CYICON ? 32 : 0;
+}
+
+COLORREF GetSysColor(int)
+{
+    // The face of dialogs and buttons, the one system colour the program asks for.
+    const QColor face = QApplication::palette().color(QPalette::Window);
+    return RGB(face.red(), face.green(), face.blue());
+}
+
 std::string AfxLoadString(UINT nID)
 {
     for (const StringResource& entry : Resources().strings)
@@ -100,5 +113,7 @@ void AfxCallHandler(const std::function<void()>& handler)
         AfxMessageBox(error.GetErrorMessage(), MB_ICONSTOP);
     } catch (const std::exception& error) {
         AfxMessageBox(std::string("Internal error: ") + error.what(), MB_ICONSTOP);
+    } catch (...) {
+        AfxMessageBox("Internal error: an unknown exception.", MB_ICONSTOP);
     }
 }

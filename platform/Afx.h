@@ -23,6 +23,15 @@ BOOL AfxSocketInit();
 int AfxMessageBox(const std::string& text, UINT nType = MB_OK);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK);
 
+// Sizes of the system's elements.
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+int GetSystemMetrics(int nIndex);
+
+// Colours of the system's elements.
+constexpr int COLOR_3DFACE = 15;
+COLORREF GetSysColor(int nIndex);
+
 // The string of the string table with this id; empty when there is none.
 std::string AfxLoadString(UINT nID);
 

@@ -23,6 +23,9 @@ constexpr int IDCANCEL = 2;
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONSTOP = 0x0010;
 
+// Key flags of a mouse message.
+constexpr UINT MK_LBUTTON = 0x0001;
+
 // System commands (the low four bits of a command are the platform's own).
 constexpr UINT SC_MINIMIZE = 0xF020;
 constexpr UINT SC_CLOSE = 0xF060;
@@ -40,6 +43,22 @@ constexpr long FD_OOB = 0x04;
 constexpr long FD_ACCEPT = 0x08;
 constexpr long FD_CONNECT = 0x10;
 constexpr long FD_CLOSE = 0x20;
+
+// A point and a rectangle in pixels; a rectangle's right and bottom edges are outside it.
+struct CPoint {
+    int x = 0, y = 0;
+};
+
+struct CRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    void OffsetRect(int x, int y)
+    {
+        left += x, right += x;
+        top += y, bottom += y;
+    }
+};
 
 constexpr COLORREF RGB(BYTE red, BYTE green, BYTE blue)
 {

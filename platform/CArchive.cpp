@@ -44,7 +44,14 @@ CArchive::CArchive(CFile* pFile, UINT nMode, UINT nBufSize) : m_pFile(pFile), m_
         OpenReaders().push_back(this);
 }
 
-CArchive::~CArchive() { Detach(); }
+CArchive::~CArchive()
+{
+    try {
+        Close();
+    } catch (...) {
+        Detach();
+    }
+}
 
 void CArchive::Detach()
 {
@@ -59,7 +66,9 @@ void CArchive::Close()
     if (!m_pFile)
         return;
     if (IsLoading()) {
-        if (Unread() > 0)
+        if (m_bFailed)
+            m_pFile->DiscardUnread();
+        else if (Unread() > 0)
             m_pFile->ReturnUnread(m_buffer.data() + m_nPosition, Unread());
     } else {
         FlushBuffer();
@@ -193,21 +202,34 @@ CArchive& CArchive::operator<<(double value)
     return *this;
 }
 
+template <class Read>
+void CArchive::Guarded(Read&& read)
+{
+    try {
+        read();
+    } catch (...) {
+        m_bFailed = true;
+        throw;
+    }
+}
+
 CArchive& CArchive::operator>>(std::string& text)
 {
-    ElementSource source{*this};
-    text = wire::grammar::ReadString(source, kMaxStringLength);
+    Guarded([&] {
+        ElementSource source{*this};
+        text = wire::grammar::ReadString(source, kMaxStringLength);
+    });
     return *this;
 }
 
 CArchive& CArchive::operator>>(std::int32_t& value)
 {
-    value = wire::grammar::ToInt32(ReadElement<std::uint32_t>());
+    Guarded([&] { value = wire::grammar::ToInt32(ReadElement<std::uint32_t>()); });
     return *this;
 }
 
 CArchive& CArchive::operator>>(double& value)
 {
-    value = wire::grammar::ToReal64(ReadElement<std::uint64_t>());
+    Guarded([&] { value = wire::grammar::ToReal64(ReadElement<std::uint64_t>()); });
     return *this;
 }

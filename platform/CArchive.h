@@ -19,7 +19,11 @@ public:
     CArchive(CFile* pFile, UINT nMode, UINT nBufSize = kDefaultBufferSize);
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
-    ~CArchive();  // an archive never closed drops what it holds
+    // An archive destroyed without Close is closed then: a writer sends what it holds (a
+    // failure to send is left for the connection's next operation to report), a reader
+    // gives its read-ahead back. A reader that failed gives nothing back: the stream is
+    // broken, and what it held is dropped together with what the file kept.
+    ~CArchive();
 
     BOOL IsLoading() const { return m_nMode == load; }
 
@@ -33,7 +37,7 @@ public:
     // Store: sends what the buffer holds (nothing when it is empty). Load: gives the bytes
     // received beyond what was read back to the file, for the next reader.
     void Close();
-    // Drops whatever the archive holds.
+    // Drops whatever the archive holds; the one way to discard a writer's bytes.
     void Abort();
 
     // Before a nested event loop runs, every open reader gives back the bytes it holds
@@ -44,6 +48,9 @@ private:
     struct ElementSource;
     struct ElementSink;
 
+    // Runs a read; a failure marks the reader as broken.
+    template <class Read>
+    void Guarded(Read&& read);
     template <class T>
     T ReadElement();
     template <class T>
@@ -62,4 +69,5 @@ private:
     std::vector<char> m_buffer;
     std::size_t m_nPosition = 0;  // load: next byte to read; store: unused
     std::size_t m_nEnd = 0;       // load: end of received bytes; store: end of written bytes
+    bool m_bFailed = false;       // load: a read failed
 };

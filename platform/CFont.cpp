@@ -11,7 +11,10 @@ BOOL CFont::CreatePointFont(int nPointSize, const char* lpszFaceName, CDC*)
     QFont font(ToQString(lpszFaceName));
     // The character height in pixels, rounded as the platform rounds it: 14 points are 19 pixels.
     font.setPixelSize((nPointSize * 96 + 360) / 720);
-    m_hObject = new GdiFont{font};
+    // Glyphs without smoothing, as the display the program was made for drew them: text drawn
+    // again over itself in another colour then leaves no fringe of the old colour.
+    font.setStyleStrategy(QFont::NoAntialias);
+    m_hObject = new GdiFont{font, font.key()};
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/qt/SocketWait.h"
 #include "platform/qt/SocketWatcher.h"
 
 namespace {
@@ -71,9 +72,8 @@ BOOL CSocket::Create(UINT nSocketPort, int nSocketType, long lEvent, const char*
 
 bool CSocket::WaitFor(short events, int timeoutMs)
 {
-    pollfd entry{m_hSocket, events, 0};
     for (;;) {
-        const int ready = poll(&entry, 1, timeoutMs);
+        const int ready = socket_wait::Poll(m_hSocket, events, timeoutMs);
         if (ready > 0)
             return true;
         if (ready == 0)
@@ -128,8 +128,8 @@ int CSocket::Receive(void* lpBuf, int nBufLen)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail(errno);
-        if (!WaitFor(POLLIN, kStallTimeoutMs))
-            return -1;
+        if (!WaitFor(POLLIN, s_stallTimeoutMs))
+            return Break();
     }
 }
 
@@ -146,10 +146,25 @@ int CSocket::Send(const void* lpBuf, int nBufLen)
             continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return Fail(errno);
-        if (!WaitFor(POLLOUT, kStallTimeoutMs))
-            return -1;
+        if (!WaitFor(POLLOUT, s_stallTimeoutMs))
+            return Break();
     }
     return nBufLen;
+}
+
+int CSocket::Break()
+{
+    // Part of a message may have gone, or come, already: the stream can no longer be framed.
+    const int error = m_nLastError;
+    shutdown(m_hSocket, SHUT_RDWR);
+    if (m_pWatcher) {
+        // Its notification may be what is running now.
+        m_pWatcher->Stop();
+        m_pWatcher->deleteLater();
+        m_pWatcher = nullptr;
+    }
+    m_unreceived.clear();
+    return Fail(error);
 }
 
 void CSocket::Unreceive(const char* bytes, std::size_t count)

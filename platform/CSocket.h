@@ -14,10 +14,13 @@ class SocketWatcher;
 // arrived data, so that messages that came in one piece are all handled.
 class CSocket {
 public:
-    // A blocking call that sees no progress for this long fails with ETIMEDOUT, so that a
-    // silent peer cannot freeze the program.
+    // A receive or send that sees no progress for this long fails with ETIMEDOUT, so that a
+    // silent peer cannot freeze the program; since part of a message may have passed, the
+    // connection is then closed and announces nothing more (a later send fails as after the
+    // peer's own close).
     static constexpr int kStallTimeoutMs = 30'000;
     static constexpr int kConnectTimeoutMs = 15'000;
+    static void SetStallTimeout(int timeoutMs) { s_stallTimeoutMs = timeoutMs; }
 
     CSocket();
     CSocket(const CSocket&) = delete;
@@ -59,7 +62,10 @@ private:
     // failure or when nothing happened within timeoutMs.
     bool WaitFor(short events, int timeoutMs);
     int Fail(int error);     // for calls that return a count
+    int Break();             // closes a stream that gave up inside a message; returns -1
     BOOL Refuse(int error);  // for calls that return success
+
+    static inline int s_stallTimeoutMs = kStallTimeoutMs;
 
     int m_hSocket = -1;
     int m_nLastError = 0;

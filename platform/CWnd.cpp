@@ -4,10 +4,12 @@
 #include <QWidget>
 
 #include "platform/Afx.h"
+#include "platform/CDC.h"
 #include "platform/CDataExchange.h"
 #include "platform/CMenu.h"
 #include "platform/qt/GdiObjects.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/SocketWait.h"
 #include "platform/qt/TemplateBuilder.h"
 #include "platform/qt/WindowWidget.h"
 
@@ -111,6 +113,12 @@ void CWnd::SetFocus()
         m_pWidget->setFocus(Qt::OtherFocusReason);
 }
 
+void CWnd::Invalidate(BOOL)
+{
+    if (m_pWidget)
+        m_pWidget->update();
+}
+
 void CWnd::GetClientRect(CRect* pRect) const
 {
     *pRect = m_pWidget ? CRect{0, 0, m_pWidget->width(), m_pWidget->height()} : CRect{};
@@ -138,8 +146,17 @@ UINT CWnd::SetTimer(UINT nIDEvent, UINT nElapse, void*)
         return 0;
     KillTimer(nIDEvent);
     auto* timer = new QTimer(m_pWidget);
-    QObject::connect(timer, &QTimer::timeout, m_pWidget, [this, nIDEvent] {
-        SendMessage({MessageKind::Timer, nIDEvent});
+    QObject::connect(timer, &QTimer::timeout, m_pWidget, [this, timer, nIDEvent] {
+        if (!socket_wait::Active()) {
+            SendMessage({MessageKind::Timer, nIDEvent});
+            return;
+        }
+        // Ticks missed while a socket operation waits are not made up: one is held, and the
+        // timer counts its period afresh from it.
+        socket_wait::HoldOnce(timer, [this, timer, nIDEvent] {
+            timer->start();
+            SendMessage({MessageKind::Timer, nIDEvent});
+        });
     });
     timer->start(static_cast<int>(nElapse));
     m_timers[nIDEvent] = timer;
@@ -199,6 +216,11 @@ void CWnd::DefaultHandling(const WindowMessage& message)
 {
     if (message.kind == MessageKind::SysCommand)
         CWnd::OnSysCommand(message.id, message.lParam);
+    if (message.kind == MessageKind::IconEraseBkgnd && m_pWidget) {
+        CRect client;
+        GetClientRect(&client);
+        reinterpret_cast<CDC*>(message.lParam)->FillSolidRect(&client, GetSysColor(COLOR_3DFACE));
+    }
 }
 
 void CWnd::OnSysCommand(UINT nID, LPARAM)
@@ -224,3 +246,4 @@ void CWnd::OnClose() { DestroyWindow(); }
 void CWnd::OnTimer(UINT) {}
 void CWnd::OnChar(UINT, UINT, UINT) {}
 void CWnd::OnPaint() {}
+void CWnd::OnLButtonDown(UINT, CPoint) {}

@@ -15,12 +15,6 @@ class WindowWidget;
 struct GdiIcon;
 using HICON = GdiIcon*;
 
-struct CRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
-
 // A window: a top-level window that routes its events through its message table, or a
 // control of one (reached through GetDlgItem).
 class CWnd {
@@ -40,6 +34,8 @@ public:
     std::string GetWindowText() const;
     void SetFocus();
     void GetClientRect(CRect* pRect) const;
+    // Asks the window to repaint itself; a control draws itself anew over what is beneath.
+    void Invalidate(BOOL bErase = TRUE);
 
     // The control with this id in this window; null if there is none.
     CWnd* GetDlgItem(int nID) const;
@@ -75,6 +71,7 @@ protected:
     void OnTimer(UINT nIDEvent);
     void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnPaint();
+    void OnLButtonDown(UINT nFlags, CPoint point);
     // The window is asked to close (its close box, or the close command): it is destroyed.
     virtual void OnClose();
 

@@ -10,12 +10,15 @@
 
 class CWnd;
 
-enum class MessageKind { Command, SysCommand, Paint, Timer, Char };
+enum class MessageKind { Command, SysCommand, Paint, Timer, Char, LButtonDown, IconEraseBkgnd };
 
 struct WindowMessage {
     MessageKind kind;
-    UINT id = 0;        // Command: control id; SysCommand: command; Timer: timer id; Char: character
-    LPARAM lParam = 0;  // SysCommand: the parameter word; Char: the repeat count
+    UINT id = 0;        // Command: control id; SysCommand: command; Timer: timer id; Char: character;
+                        // LButtonDown: the key flags
+    LPARAM lParam = 0;  // SysCommand: the parameter word; Char: the repeat count; LButtonDown: the
+                        // point, x in the low 16 bits and y in the next 16; IconEraseBkgnd: the
+                        // CDC* to erase with
 };
 
 struct MessageEntry {
@@ -67,6 +70,16 @@ MessageEntry Char(void (T::*handler)(UINT, UINT, UINT))
             }};
 }
 
+template <class T>
+MessageEntry LButtonDown(void (T::*handler)(UINT, CPoint))
+{
+    return {MessageKind::LButtonDown, 0, [handler](CWnd& w, const WindowMessage& m) {
+                const CPoint point{static_cast<std::int16_t>(m.lParam & 0xFFFF),
+                                   static_cast<std::int16_t>((m.lParam >> 16) & 0xFFFF)};
+                (static_cast<T&>(w).*handler)(m.id, point);
+            }};
+}
+
 }  // namespace message_entries
 
 #define DECLARE_MESSAGE_MAP() \
@@ -94,3 +107,10 @@ protected:                    \
 #define ON_WM_PAINT() message_entries::Paint(&ThisClass::OnPaint),
 #define ON_WM_TIMER() message_entries::Timer(&ThisClass::OnTimer),
 #define ON_WM_CHAR() message_entries::Char(&ThisClass::OnChar),
+#define ON_WM_LBUTTONDOWN() message_entries::LButtonDown(&ThisClass::OnLButtonDown),
+
+constexpr LPARAM MAKELPARAM(int low, int high)
+{
+    return static_cast<LPARAM>((static_cast<std::uint32_t>(low) & 0xFFFF) |
+                               ((static_cast<std::uint32_t>(high) & 0xFFFF) << 16));
+}

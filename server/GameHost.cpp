@@ -36,9 +36,9 @@ void GameHost::Join(Session& session)
 {
     session.rosterIndex = roster_.size();
     roster_.push_back(&session);
-    // The first game waits a game pause too, so that friends who log in together all start at question 1.
+    // The first game waits a pause too, so that friends who log in together all start at question 1.
     if (phase_ == Phase::Idle && !stopped_)
-        StartGameIn(timing_.gamePauseSeconds);
+        StartGameIn(timing_.firstGamePauseSeconds >= 0 ? timing_.firstGamePauseSeconds : timing_.gamePauseSeconds);
 }
 
 void GameHost::Leave(Session& session)

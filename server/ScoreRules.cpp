@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "wire/Protocol.h"
+
 namespace server {
 
 ScoreRules::ScoreRules(double clockScale, double latencyAllowance)
@@ -10,21 +12,13 @@ ScoreRules::ScoreRules(double clockScale, double latencyAllowance)
 {
 }
 
-int ScoreRules::PointsLeft(int secondsLeft)
-{
-    if (secondsLeft >= 20)
-        return 1000;
-    // The client's own arithmetic, left to right in double precision, truncated.
-    return static_cast<int>(secondsLeft * 0.05263157894736842 * 1000.0);
-}
-
 int ScoreRules::MostPointsAt(double clientSeconds)
 {
     // With the first step a full second after arrival, floor(t) steps have run at time t.
     const double steps = std::floor(std::max(clientSeconds, 0.0));
     if (steps >= kCountdownSeconds - 1)
-        return PointsLeft(1);  // a countdown held up by a busy client still shows its last value
-    return PointsLeft(kCountdownSeconds - static_cast<int>(steps));
+        return wire::PointsLeft(1);  // a countdown held up by a busy client still shows its last value
+    return wire::PointsLeft(kCountdownSeconds - static_cast<int>(steps));
 }
 
 double ScoreRules::EffectiveSeconds(double reportedSeconds, double serverSecondsSinceSent) const

@@ -5,20 +5,19 @@
 
 #include <cstdint>
 
+#include "wire/Protocol.h"
+
 namespace server {
 
 class ScoreRules {
 public:
-    static constexpr int kCountdownSeconds = 30;
-    static constexpr int kPeekCost = 100;
+    static constexpr int kCountdownSeconds = wire::kQuestionSeconds;
+    static constexpr int kPeekCost = wire::kPeekCost;
 
     // clockScale converts server seconds into the client's countdown seconds (1 when a
     // question lasts 30 s); latencyAllowance is the most network delay, both ways
     // together, that an answer's own time is trusted for.
     ScoreRules(double clockScale, double latencyAllowance);
-
-    // The points the client shows while secondsLeft (1..29) seconds are left.
-    static int PointsLeft(int secondsLeft);
 
     // The most points a client can have locked in clientSeconds after a question arrived.
     // Its countdown steps on a free-running tick, 0.2 to 1 s after arrival and then every

@@ -14,6 +14,7 @@
 //        the value, lowest, highest, help)
 // kind is Text (any string), Whole (an integer) or Seconds (a number, fractions allowed);
 // numbers must lie from lowest to highest.
+// A first game pause below 0, its default, is the game pause.
 // clang-format off
 #define VANTIX_SERVE_OPTIONS(OPTION) \
     OPTION(address, std::string, Text, "--address", "A", "", "every address", 0, 0, "listen on this address only")                                                                              \
@@ -21,7 +22,8 @@
     OPTION(db, std::string, Text, "--db", "FILE", "vantix.db", "`vantix.db` in the working directory", 0, 0, "the store (SQLite); also an option of the other commands")                        \
     OPTION(questionSeconds, double, Seconds, "--question-seconds", "S", 30, nullptr, 0.1, 86400, "how long each question is open")                                                              \
     OPTION(settleSeconds, double, Seconds, "--settle-seconds", "S", 5, nullptr, 0, 86400, "pause after each question while the clients settle it")                                              \
-    OPTION(gamePauseSeconds, double, Seconds, "--game-pause-seconds", "S", 20, nullptr, 0, 86400, "pause between games; the first game also waits this long after the first login")             \
+    OPTION(gamePauseSeconds, double, Seconds, "--game-pause-seconds", "S", 20, nullptr, 0, 86400, "pause between games")                                                                        \
+    OPTION(firstGamePauseSeconds, double, Seconds, "--first-game-pause-seconds", "S", -1, "the game pause", 0, 86400, "pause from a login that finds nobody playing to the game it starts")     \
     OPTION(questionsPerGame, int, Whole, "--questions-per-game", "N", 15, nullptr, 1, 1000, "questions in a game")                                                                              \
     OPTION(latencyAllowance, double, Seconds, "--latency-allowance", "S", 1, nullptr, 0, 86400, "network delay, there and back, for which an answer's own reported time is trusted")            \
     OPTION(incompleteSeconds, double, Seconds, "--incomplete-seconds", "S", 30, nullptr, 0.1, 86400, "a connection that leaves a message incomplete, or does not log in, for longer is closed") \

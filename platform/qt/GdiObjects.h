@@ -19,6 +19,7 @@ struct GdiPalette {
 
 struct GdiFont {
     QFont font;
+    QString key;  // what tells the font apart, made once
 };
 
 struct GdiIcon {

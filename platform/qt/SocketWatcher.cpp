@@ -6,6 +6,7 @@
 
 #include "platform/Afx.h"
 #include "platform/CSocket.h"
+#include "platform/qt/SocketWait.h"
 
 SocketWatcher::SocketWatcher(CSocket& socket, long events)
     : m_socket(socket), m_events(events), m_notifier(socket.SocketHandle(), QSocketNotifier::Read)
@@ -40,6 +41,10 @@ void SocketWatcher::AnnounceKeptBytes()
 
 void SocketWatcher::OnKeptBytes()
 {
+    if (socket_wait::Active()) {
+        socket_wait::HoldOnce(this, [this] { OnKeptBytes(); });
+        return;
+    }
     m_keptBytesAnnounced = false;
     if (m_socket.HasUnreceived())
         Announce(0);

@@ -19,6 +19,9 @@ public:
     // The receive error seen while peeking, handed to the next receive; 0 if none.
     int TakePendingError();
 
+    // Announces nothing more.
+    void Stop() { m_notifier.setEnabled(false); }
+
 private:
     void OnReadable();
     void OnKeptBytes();

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
@@ -11,6 +12,7 @@
 #include "platform/CWnd.h"
 #include "platform/qt/ModalLoop.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/SocketWait.h"
 
 namespace {
 
@@ -43,7 +45,11 @@ void WindowWidget::Send(const WindowMessage& message)
 
 void WindowWidget::paintEvent(QPaintEvent*)
 {
-    if (m_bExposed) {
+    // While a socket operation waits, the window shows its backing image as it is; the
+    // program paints it anew once the operation is over.
+    if (m_bExposed && socket_wait::Active()) {
+        socket_wait::HoldOnce(this, [this] { update(); });
+    } else if (m_bExposed) {
         m_bExposed = false;
         Send({MessageKind::Paint});
     }
@@ -102,11 +108,24 @@ void WindowWidget::keyPressEvent(QKeyEvent* event)
         Send({MessageKind::Char, static_cast<unsigned char>(text[0]), event->count()});
 }
 
+void WindowWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        Send({MessageKind::LButtonDown, MK_LBUTTON, MAKELPARAM(at.x(), at.y())});
+    }
+    QDialog::mousePressEvent(event);
+}
+
 void WindowWidget::closeEvent(QCloseEvent* event)
 {
-    // The close box is a system command; the window decides what closing means.
+    // The close box is a system command; the window decides what closing means, once no
+    // socket operation waits.
     event->ignore();
-    Send({MessageKind::SysCommand, SC_CLOSE});
+    if (socket_wait::Active())
+        socket_wait::HoldOnce(this, [this] { Send({MessageKind::SysCommand, SC_CLOSE}); });
+    else
+        Send({MessageKind::SysCommand, SC_CLOSE});
 }
 
 void WindowWidget::reject() { Send({MessageKind::Command, IDCANCEL}); }

@@ -45,6 +45,7 @@ public:
     }
     void Write(const void*, UINT) override {}
     void ReturnUnread(const char* bytes, std::size_t count) override { returned.assign(bytes, count); }
+    void DiscardUnread() override { discarded = true; }
 
     // What a next reader would get: the bytes given back, then those never received.
     std::string Rest() const
@@ -57,6 +58,7 @@ public:
 
     int receives = 0;
     std::string returned;
+    bool discarded = false;
 
 private:
     std::deque<std::string> m_pieces;
@@ -219,6 +221,44 @@ TEST(ArchiveWriter, LongMessageLeavesInTwoSendsThatMakeItsEncoding)
     EXPECT_EQ(connection.sends[0].size(), CArchive::kDefaultBufferSize);
     EXPECT_EQ(connection.All(),
               wire::Encode(wire::to_server::NewQuestion{question, "a", "b", "c", "None given", "None given", 2}));
+}
+
+TEST(ArchiveLifetime, AnArchiveLeftWithoutCloseClosesAsItGoes)
+{
+    SendRecorder connection;
+    {
+        CArchive writer(&connection, CArchive::store);
+        writer << std::string("PEEK");
+    }
+    EXPECT_EQ(connection.All(), Bytes({0x04, 'P', 'E', 'E', 'K'})) << "a writer sends what it holds";
+    {
+        CArchive aborted(&connection, CArchive::store);
+        aborted << std::string("HALL");
+        aborted.Abort();
+    }
+    EXPECT_EQ(connection.sends.size(), 1u) << "only an explicit abort discards";
+
+    PiecewiseStream stream({Bytes({0x02, 'h', 'i', 0x03, 'b', 'y', 'e'})});
+    {
+        CArchive reader(&stream, CArchive::load);
+        std::string word;
+        reader >> word;
+    }
+    EXPECT_EQ(stream.Rest(), Bytes({0x03, 'b', 'y', 'e'})) << "a reader gives its read-ahead back";
+}
+
+TEST(ArchiveLifetime, AReaderThatFailedGivesNothingBack)
+{
+    PiecewiseStream stream({Bytes({0x02, 'h', 'i', 0x09, 'c', 'u', 't'})});
+    try {
+        CArchive reader(&stream, CArchive::load);
+        std::string word;
+        reader >> word >> word;
+        FAIL() << "read past the end";
+    } catch (const CArchiveException&) {
+    }
+    EXPECT_EQ(stream.returned, "");
+    EXPECT_TRUE(stream.discarded) << "what the file kept is dropped with it";
 }
 
 TEST(ArchiveWriter, ClosingAnEmptyWriterSendsNothing)

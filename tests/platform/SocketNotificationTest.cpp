@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <thread>
 
 #include "platform/Afx.h"
@@ -15,6 +16,7 @@
 #include "platform/CSocketFile.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/ScriptedPeer.h"
+#include "platform/qt/WindowWidget.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ public:
         }
         if (word == "MODAL")
             AfxMessageBox("modal");
+        if (word == "THROW")
+            throw 42;
         reader.Close();
     }
     void OnClose(int) override { ++closes; }
@@ -47,15 +51,6 @@ public:
     std::vector<std::string> log;
     int closes = 0;
 };
-
-bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition() && elapsed.elapsed() < timeoutMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 class SocketNotification : public testing::Test {
 protected:
@@ -132,6 +127,44 @@ TEST_F(SocketNotification, ACloseInsideAMessageKeepsEarlierFieldsAndReportsOnce)
     EXPECT_EQ(FindWindow("Vantix"), nullptr) << "no second report";
 }
 
+TEST_F(SocketNotification, AStallInsideAMessageClosesTheConnectionWithOneReport)
+{
+    CSocket::SetStallTimeout(300);
+    int reports = 0;
+    QString text;
+    ModalScript script;
+    script.When("Vantix", [&](QWidget* box) {
+        ++reports;
+        text = MessageText(box);
+        PressOk(box);
+    });
+    peer.Send(Word("PAIR") + Word("one") + std::string("\x05tw"));  // then nothing more
+    ASSERT_TRUE(RunEventsUntil([&] { return script.Done(); })) << script.Failure();
+    CSocket::SetStallTimeout(CSocket::kStallTimeoutMs);
+    EXPECT_TRUE(peer.WaitForClientToLeave()) << "the connection is closed";
+    peer.Send(std::string("o") + Word("LATER"));
+    RunEventsFor(500);
+    EXPECT_EQ(socket.log, (Log{"PAIR", "one"})) << "a broken stream is never read again";
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(text, "The connection to the server was lost: it stopped answering.");
+    EXPECT_EQ(socket.Send("x", 1), -1) << "a later send fails as after the peer's own close";
+}
+
+TEST_F(SocketNotification, AnyErrorLeavingAHandlerIsReportedAndTheProgramGoesOn)
+{
+    QString text;
+    ModalScript script;
+    script.When("Vantix", [&](QWidget* box) {
+        text = MessageText(box);
+        PressOk(box);
+    });
+    peer.Send(Word("THROW"));
+    ASSERT_TRUE(RunEventsUntil([&] { return script.Done(); })) << script.Failure();
+    EXPECT_EQ(text, "Internal error: an unknown exception.");
+    peer.Send(Word("AFTER"));
+    EXPECT_TRUE(RunEventsUntil([&] { return socket.log.size() == 2; }));
+}
+
 TEST_F(SocketNotification, AnOrderlyCloseIsOneCloseEventAndNoData)
 {
     peer.Close();
@@ -199,6 +232,36 @@ TEST_F(SocketNotification, TicksWaitWhileAReceiveWaitsAndAtMostOneIsMadeUp)
     EXPECT_GE(whileRunning, 4);
     EXPECT_EQ(byte, 'x');
     EXPECT_EQ(rightAfterTheWait, 1) << "the 7 ticks missed during the wait are not made up";
+}
+
+TEST_F(SocketNotification, WindowsShowTheirBackingImagesWhileAReceiveWaits)
+{
+    TickCounter window;
+    const QColor painted(10, 200, 30);
+    QColor shown;
+    int ticksDuringTheWait = -1;
+    ModalScript script;
+    script.When("About Vantix", [&](QWidget* about) {
+        window.SetTimer(1, 200);
+        // What the program painted last, not yet on the screen: an exposure waits for it.
+        static_cast<WindowWidget*>(about)->BackingImage().fill(painted);
+        about->update();
+        const int before = window.ticks;
+        std::thread late([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            peer.Send("x");
+        });
+        char byte = 0;
+        socket.Receive(&byte, 1);
+        late.join();
+        ticksDuringTheWait = window.ticks - before;
+        shown = about->screen()->grabWindow(about->winId()).toImage().pixelColor(3, 3);
+        ClickButton(about, IDOK);
+    });
+    window.DoModal();
+    ASSERT_TRUE(script.Done()) << script.Failure();
+    EXPECT_EQ(shown, painted) << "the exposed window was redrawn from its backing image during the wait";
+    EXPECT_EQ(ticksDuringTheWait, 0) << "no tick is handled during the wait";
 }
 
 }  // namespace

@@ -218,3 +218,23 @@ TEST(Game, ForgedScoresCannotRaiseAPlayer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Game, TheFirstGameCanHaveAShorterPauseThanTheOthers)
+{
+    TempDir dir;
+    const std::string db = dir.Path("store.db");
+    PrepareStore(db, 5);
+    ServerProcess server(dir.Path("log"),
+                         {"--db", db, "--question-seconds", "0.3", "--settle-seconds", "0.1", "--game-pause-seconds",
+                          "600", "--first-game-pause-seconds", "0.2", "--questions-per-game", "1"});
+    WireClient ann;
+    ann.Register({"ann", "pw"});
+    EXPECT_EQ(ann.Await<wire::to_client::Question>(5s).questionNumber, 1);
+    ann.Await<wire::to_client::EndGame>(5s);
+    wire::ToClient next;
+    EXPECT_FALSE(ann.Next(next, 1s)) << "the next game waits the game pause";
+}
+
+}  // namespace

@@ -4,18 +4,11 @@
 #include <limits>
 
 #include "server/ScoreRules.h"
+#include "wire/Protocol.h"
 
 namespace {
 
 using server::ScoreRules;
-
-TEST(ScoreRules, PointsLeftFollowTheClientsTable)
-{
-    const int expected[] = {52,  105, 157, 210,  263,  315,  368,  421,  473,  526,  578,  631,  684,  736, 789,
-                            842, 894, 947, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000};
-    for (int t = 1; t <= 29; ++t)
-        EXPECT_EQ(ScoreRules::PointsLeft(t), expected[t - 1]) << t << " seconds left";
-}
 
 // The client as it counts down: its first step comes `phase` seconds after the question
 // arrived, one more every second; before it, the points left over from before still show.
@@ -24,7 +17,7 @@ int ClientPointsAt(double seconds, double phase, int leftOver)
     if (seconds < phase)
         return leftOver;
     const int steps = static_cast<int>(std::floor(seconds - phase)) + 1;
-    return ScoreRules::PointsLeft(std::max(1, 30 - steps));
+    return wire::PointsLeft(std::max(1, 30 - steps));
 }
 
 TEST(ScoreRules, TheBoundHoldsForEveryTickPhaseAndIsReachedByTheLatest)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "platform/qt/SocketWait.h"
+
 namespace test_support {
 namespace {
 constexpr int kPollMs = 20;
@@ -28,6 +30,8 @@ ModalScript& ModalScript::When(const QString& title, Action action)
 
 void ModalScript::Poll()
 {
+    if (socket_wait::Active())
+        return;  // a person's input waits too while the program waits for the network
     if (!m_failure.empty()) {
         Abort(m_failure);
         return;
@@ -102,6 +106,15 @@ void PressOk(QWidget* box)
 {
     auto* message = qobject_cast<QMessageBox*>(box);
     QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+}
+
+bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition() && elapsed.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
 }
 
 void RunEventsFor(int milliseconds)

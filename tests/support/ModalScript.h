@@ -54,5 +54,7 @@ bool MessageHasStopIcon(QWidget* box);
 void PressOk(QWidget* box);
 // Lets the event loop run for a while (timers, socket notifications, painting).
 void RunEventsFor(int milliseconds);
+// Lets the event loop run until the condition holds or timeoutMs pass; whether it holds.
+bool RunEventsUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 }  // namespace test_support

@@ -80,6 +80,13 @@ bool ScriptedPeer::WaitForConnection(int timeoutMs)
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_connections > 0; });
 }
 
+bool ScriptedPeer::WaitForClientToLeave(int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_connections > 0 && m_connection < 0; });
+}
+
 int ScriptedPeer::Connections() const
 {
     std::lock_guard lock(m_mutex);

@@ -22,6 +22,8 @@ public:
     // Waits until a connection has been taken; false after timeoutMs.
     bool WaitForConnection(int timeoutMs = 5000);
     int Connections() const;
+    // Waits until the client has ended the connection it made; false after timeoutMs.
+    bool WaitForClientToLeave(int timeoutMs = 5000);
 
     // Waits until at least `count` bytes have arrived (or timeoutMs passed); returns all so far.
     std::string WaitForBytes(std::size_t count, int timeoutMs = 5000);

@@ -16,6 +16,25 @@
 namespace server_test {
 namespace {
 
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
+{
+    return SpawnProgram(ServerProcess::Binary(), arguments, outPath, errPath);
+}
+
+// A program built with a sanitizer writes what it finds to its standard error, which no test
+// reads in full: whatever the test saw, a report ends the test program, and shows the report.
+void AbortOnSanitizerReport(const std::string& output)
+{
+    for (const char* marker :
+         {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (output.find(marker) != std::string::npos) {
+            std::fprintf(stderr, "a program under test reported a sanitizer finding:\n%s\n", output.c_str());
+            std::abort();
+        }
+}
+
+}  // namespace
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -24,9 +43,10 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
+pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& arguments, const std::string& outPath,
+                   const std::string& errPath)
 {
-    std::vector<std::string> words = {ServerProcess::Binary()};
+    std::vector<std::string> words = {binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -48,20 +68,6 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPat
 }
 
 int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-// A server built with a sanitizer writes what it finds to its standard error, which no test
-// reads in full: whatever the test saw, a report ends the test program, and shows the report.
-void AbortOnSanitizerReport(const std::string& output)
-{
-    for (const char* marker :
-         {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        if (output.find(marker) != std::string::npos) {
-            std::fprintf(stderr, "vantix-server reported a sanitizer finding:\n%s\n", output.c_str());
-            std::abort();
-        }
-}
-
-}  // namespace
 
 TempDir::TempDir()
 {
@@ -139,10 +145,12 @@ bool ServerProcess::WaitForLog(const std::string& text, std::chrono::millisecond
     return true;
 }
 
-CommandResult ServerProcess::Run(const std::vector<std::string>& arguments)
+CommandResult ServerProcess::Run(const std::vector<std::string>& arguments) { return RunProgram(Binary(), arguments); }
+
+CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments)
 {
     TempDir dir;
-    const pid_t pid = Spawn(arguments, dir.Path("out"), dir.Path("err"));
+    const pid_t pid = SpawnProgram(binary, arguments, dir.Path("out"), dir.Path("err"));
     int status = 0;
     waitpid(pid, &status, 0);
     CommandResult result{ExitStatus(status), ReadFile(dir.Path("out")), ReadFile(dir.Path("err"))};

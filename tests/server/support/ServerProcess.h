@@ -31,6 +31,15 @@ struct CommandResult {
     std::string err;
 };
 
+// Starts a program with its standard output and error appended to the two files.
+pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& arguments, const std::string& outPath,
+                   const std::string& errPath);
+// Runs a program to its end.
+CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments);
+// The exit status of a waited-for process; 128 + the signal for one that a signal ended.
+int ExitStatus(int waitStatus);
+std::string ReadFile(const std::string& path);
+
 class ServerProcess {
 public:
     // Starts "vantix-server serve" with the arguments and waits until it listens. With
