@@ -54,7 +54,8 @@ private:
 
     void Connect(int index);
     void Turn(Clock::time_point until);
-    void OnReadable(Player& player);
+    void OnReadable(Player& player);  // takes in what has arrived
+    void Read(Player& player);        // and then acts on it
     void OnWritable(Player& player);
     void Settle(Player& player);
     void OnQuestion(Player& player, int correct, int number, const std::string& text, Clock::time_point arrived);
@@ -65,6 +66,7 @@ private:
     CrowdSettings settings_;
     int epoll_ = -1;
     std::vector<Player*> players_;
+    std::vector<Player*> unread_;  // players with bytes taken in and not yet read
     std::priority_queue<Event, std::vector<Event>, std::greater<>> events_;
     std::mt19937_64 random_;
     int connecting_ = 0;
