@@ -90,9 +90,24 @@ FanOut Measure(const std::vector<bench::Delivery>& deliveries)
     return fanOut;
 }
 
-void PrintRow(int players, const char* run, const FanOut& fanOut, double cpuPerCore, const std::string& more)
+// One run against a sender: its fan-out and its CPU share of each core.
+struct Measured {
+    FanOut fanOut;
+    double cpuPerCore = 0;
+};
+
+struct ServerMeasured {
+    Measured measured;
+    std::string threads;  // the CPU share of each of its threads, as a line of text
+    double kibPerConnection = 0;
+    double loginsPerSecond = 0;
+};
+
+void PrintRow(int players, const char* name, const Measured& measured, const std::string& more)
 {
-    std::printf("%8d  %-6s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %8.1f%% %s\n", players, run,
+    const FanOut& fanOut = measured.fanOut;
+    const double cpuPerCore = measured.cpuPerCore;
+    std::printf("%8d  %-6s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %8.1f%% %s\n", players, name,
                 Percentile(fanOut.each, 0.5), Percentile(fanOut.each, 0.99), Percentile(fanOut.each, 1.0),
                 Percentile(fanOut.last, 0.5), Percentile(fanOut.last, 0.99), Percentile(fanOut.last, 1.0),
                 100.0 * cpuPerCore, more.c_str());
@@ -139,10 +154,26 @@ public:
         std::printf("\n\n");
     }
 
+    // The floor is measured before and after the server, and the server compared with both
+    // together, so that a change in the rest of the machine's load weighs on neither side alone.
     void Run(int players)
     {
-        const FanOut floor = Floor(players);
-        Server(players, floor);
+        const Measured floorBefore = Floor(players);
+        const ServerMeasured server = Server(players);
+        const Measured floorAfter = Floor(players);
+        FanOut floor = floorBefore.fanOut;
+        floor.each.insert(floor.each.end(), floorAfter.fanOut.each.begin(), floorAfter.fanOut.each.end());
+        floor.last.insert(floor.last.end(), floorAfter.fanOut.last.begin(), floorAfter.fanOut.last.end());
+
+        PrintRow(players, "floor", floorBefore, "");
+        char more[160];
+        std::snprintf(more, sizeof more, "%8.2fx %9.2f %9.1f",
+                      Percentile(server.measured.fanOut.last, 0.99) / Percentile(floor.last, 0.99),
+                      server.kibPerConnection, server.loginsPerSecond);
+        PrintRow(players, "server", server.measured, more);
+        PrintRow(players, "floor", floorAfter, "");
+        std::printf("%s\n", server.threads.c_str());
+        std::fflush(stdout);
     }
 
 private:
@@ -154,23 +185,17 @@ private:
         return directory;
     }
 
-    FanOut Floor(int players)
+    Measured Floor(int players)
     {
         const auto period =
             std::chrono::milliseconds(static_cast<int>(1000 * (options_.questionSeconds + kSettleSeconds)));
         bench::FloorSender sender(wire::kGamePort, server::Cores(), BankQuestions(options_.questions + 2), period);
         bench::SimulatedPlayers crowd({players, options_.questionSeconds, 42});
         crowd.LogIn();
-        const auto before = bench::StatsOf(sender.Pid());
-        const auto start = std::chrono::steady_clock::now();
-        const FanOut fanOut = Measure(crowd.Play(options_.questions));
-        const double wall = Seconds(start);
-        const auto after = bench::StatsOf(sender.Pid());
-        PrintRow(players, "floor", fanOut, (after.cpuSeconds - before.cpuSeconds) / wall / server::Cores(), "");
-        return fanOut;
+        return Play(crowd, sender.Pid()).measured;
     }
 
-    void Server(int players, const FanOut& floor)
+    ServerMeasured Server(int players)
     {
         const std::string directory = Directory(std::to_string(players));
         const std::string db = directory + "/bench.db";
@@ -187,24 +212,28 @@ private:
         loginSeconds += crowd.LogIn();
         const long allKiB = bench::StatsOf(server.Pid()).residentKiB;
 
-        const auto before = bench::StatsOf(server.Pid());
-        const auto start = std::chrono::steady_clock::now();
-        const FanOut fanOut = Measure(crowd.Play(options_.questions));
-        const double wall = Seconds(start);
-        const auto after = bench::StatsOf(server.Pid());
+        ServerMeasured result = Play(crowd, server.Pid());
         server.Terminate();
+        result.kibPerConnection = static_cast<double>(allKiB - halfKiB) / (players - half);
+        result.loginsPerSecond = players / loginSeconds;
+        return result;
+    }
 
-        char more[160];
-        std::snprintf(more, sizeof more, "%8.2fx %9.2f %9.1f",
-                      Percentile(fanOut.last, 0.99) / Percentile(floor.last, 0.99),
-                      static_cast<double>(allKiB - halfKiB) / (players - half), players / loginSeconds);
-        PrintRow(players, "server", fanOut, (after.cpuSeconds - before.cpuSeconds) / wall / server::Cores(), more);
-        std::string threads = "                 server threads while playing, share of one core each:";
+    // The crowd plays against the sender with this process id; with the sender's CPU share.
+    ServerMeasured Play(bench::SimulatedPlayers& crowd, pid_t sender)
+    {
+        const auto before = bench::StatsOf(sender);
+        const auto start = std::chrono::steady_clock::now();
+        ServerMeasured result;
+        result.measured.fanOut = Measure(crowd.Play(options_.questions));
+        const double wall = Seconds(start);
+        const auto after = bench::StatsOf(sender);
+        result.measured.cpuPerCore = (after.cpuSeconds - before.cpuSeconds) / wall / server::Cores();
+        result.threads = "                 threads of the server while playing, share of one core each:";
         for (const auto& [name, seconds] : after.cpuByThread)
-            threads += " " + name + " " +
-                       Number(std::round(1000.0 * (seconds - before.cpuByThread.at(name)) / wall) / 10) + "%";
-        std::printf("%s\n", threads.c_str());
-        std::fflush(stdout);
+            result.threads += " " + name + " " +
+                              Number(std::round(1000.0 * (seconds - before.cpuByThread.at(name)) / wall) / 10) + "%";
+        return result;
     }
 
     static double Seconds(std::chrono::steady_clock::time_point since)
@@ -237,7 +266,8 @@ int main(int argc, char** argv)
             options.players = {1000, 10000, static_cast<int>(limit.rlim_cur) - 100};
 
         std::printf("vantix-server against the floor of this machine (%u cores), on loopback\n", server::Cores());
-        std::printf("floor: a bare sender with %u threads sending the same QUESTION bytes to the same players\n",
+        std::printf("floor: a bare sender with %u threads sending the same QUESTION bytes to the same players,\n"
+                    "measured before and after the server; the server's ratio is to both floor runs together\n",
                     server::Cores());
         std::printf("%d questions measured per run, one every %g s; the players are one process, one thread\n\n",
                     options.questions, options.questionSeconds + kSettleSeconds);
