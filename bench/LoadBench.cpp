@@ -1,30 +1,42 @@
-// Load benchmark of vantix-server: for each number of players, a fresh store with that many
-// accounts, the real server on loopback in a private network namespace, and one process
-// playing all the players. Prints how fast the server gets each question to every player,
-// what it costs in CPU and memory, and how fast it logs players in.
+// Load benchmark of vantix-server against the machine's own floor. For each number of players,
+// the same simulated players (one process, one epoll loop) first play against a bare sender
+// that only sends the same QUESTION bytes on the same schedule with one thread per core (the
+// floor), then against the real server with a fresh store of that many accounts. It prints how
+// fast each gets a question to every player and the ratio of the two, the server's CPU share
+// and memory per connection, and how fast it logs players in for each size of its hashing pool.
+// Everything runs on loopback in a private network namespace that the benchmark makes itself.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/FloorSender.h"
 #include "bench/LoadFixture.h"
-#include "tests/server/support/ServerProcess.h"
 #include "bench/SimulatedPlayers.h"
+#include "server/EmbeddedBank.h"
+#include "server/QuestionBank.h"
+#include "server/ServeSettings.h"
+#include "tests/server/support/ServerProcess.h"
 #include "tests/support/PrivateNetwork.h"
+#include "wire/Cp1252.h"
+#include "wire/MessageCatalogue.h"
 
 namespace {
 
+constexpr int kSettleSeconds = 1;
+constexpr int kLoginSample = 200;  // logins per size of the hashing pool
+
 struct Options {
-    std::vector<int> players = {1000, 10000};
-    int questions = 6;
-    double questionSeconds = 5;
+    std::vector<int> players;  // empty: 1,000, 10,000 and as many as the descriptors allow
+    int questions = 10;
+    double questionSeconds = 3;
 };
 
 Options Parse(int argc, char** argv)
@@ -34,7 +46,6 @@ Options Parse(int argc, char** argv)
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
         if (option == "--players") {
-            options.players.clear();
             std::istringstream list(value);
             for (std::string item; std::getline(list, item, ',');)
                 options.players.push_back(std::stoi(item));
@@ -56,70 +67,220 @@ double Percentile(std::vector<double> values, double fraction)
     return values[std::min(index, values.size() - 1)];
 }
 
-void RunOne(int players, const Options& options)
+std::string Number(double value)
 {
-    const std::string directory = "/tmp/vantix-load-bench-" + std::to_string(players);
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    const std::string db = directory + "/bench.db";
-    bench::PrepareStore(db, players);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
-    char questionSeconds[32];
-    std::snprintf(questionSeconds, sizeof questionSeconds, "%g", options.questionSeconds);
-    server_test::ServerProcess server(directory + "/server.log",
-                                      {"--db", db, "--question-seconds", questionSeconds, "--settle-seconds", "1",
-                                       "--game-pause-seconds", "2", "--questions-per-game", "15"});
-    bench::SimulatedPlayers crowd({players, options.questionSeconds, 42});
-    const double loginSeconds = crowd.LogIn();
+// Delays of one run: from the first player to each player, and to the last one, per question.
+struct FanOut {
+    std::vector<double> each;
+    std::vector<double> last;
+};
 
-    const auto before = bench::StatsOf(server.Pid());
-    const auto start = std::chrono::steady_clock::now();
-    const auto deliveries = crowd.Play(options.questions);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const auto after = bench::StatsOf(server.Pid());
-    server.Terminate();
-
-    std::vector<double> all, last;
+FanOut Measure(const std::vector<bench::Delivery>& deliveries)
+{
+    FanOut fanOut;
     for (const auto& delivery : deliveries) {
-        all.insert(all.end(), delivery.delaysMs.begin(), delivery.delaysMs.end());
-        last.push_back(*std::max_element(delivery.delaysMs.begin(), delivery.delaysMs.end()));
+        fanOut.each.insert(fanOut.each.end(), delivery.delaysMs.begin(), delivery.delaysMs.end());
+        fanOut.last.push_back(*std::max_element(delivery.delaysMs.begin(), delivery.delaysMs.end()));
     }
-    std::printf("%8d %10.1f %9.2f %9.2f %9.2f %9.2f %9.2f %9.1f%% %9.1f %9.1f\n", players, players / loginSeconds,
-                Percentile(all, 0.5), Percentile(all, 0.99), Percentile(last, 0.5), Percentile(last, 0.99),
-                *std::max_element(last.begin(), last.end()), 100.0 * (after.cpuSeconds - before.cpuSeconds) / wall,
-                after.peakKiB / 1024.0, after.residentKiB / 1024.0);
+    return fanOut;
+}
+
+// One run against a sender: its fan-out and its CPU share of each core.
+struct Measured {
+    FanOut fanOut;
+    double cpuPerCore = 0;
+};
+
+struct ServerMeasured {
+    Measured measured;
+    std::string threads;  // the CPU share of each of its threads, as a line of text
+    double kibPerConnection = 0;
+    double loginsPerSecond = 0;
+};
+
+void PrintRow(int players, const char* name, const Measured& measured, const std::string& more)
+{
+    const FanOut& fanOut = measured.fanOut;
+    const double cpuPerCore = measured.cpuPerCore;
+    std::printf("%8d  %-6s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %8.1f%% %s\n", players, name,
+                Percentile(fanOut.each, 0.5), Percentile(fanOut.each, 0.99), Percentile(fanOut.each, 1.0),
+                Percentile(fanOut.last, 0.5), Percentile(fanOut.last, 0.99), Percentile(fanOut.last, 1.0),
+                100.0 * cpuPerCore, more.c_str());
     std::fflush(stdout);
 }
+
+// The questions of the built-in bank as the server sends them (answers in bank order).
+std::vector<std::string> BankQuestions(int count)
+{
+    std::vector<std::string> encoded;
+    const auto bank = server::QuestionBank::Parse(server::EmbeddedBank::Text()).questions;
+    for (int i = 0; i < count && i < static_cast<int>(bank.size()); ++i) {
+        const auto& question = bank[static_cast<std::size_t>(i)];
+        wire::to_client::Question message;
+        message.question = cp1252::FromUtf8(question.question);
+        const auto answers = wire::Answers(message);
+        *answers[0] = cp1252::FromUtf8(question.correct);
+        for (std::size_t k = 0; k < question.wrong.size(); ++k)
+            *answers[k + 1] = cp1252::FromUtf8(question.wrong[k]);
+        message.correctAnswer = 1;
+        message.questionNumber = i + 1;
+        message.category = question.category;
+        encoded.push_back(wire::Encode(message));
+    }
+    return encoded;
+}
+
+class Benchmark {
+public:
+    explicit Benchmark(const Options& options) : options_(options) {}
+
+    void LoginScaling()
+    {
+        std::printf("logins/s, each a full Argon2id check, %d logins per size of the hashing pool:", kLoginSample);
+        for (unsigned threads = 1; threads <= server::Cores(); ++threads) {
+            const std::string directory = Directory("logins-" + std::to_string(threads));
+            bench::PrepareStore(directory + "/bench.db", kLoginSample);
+            server_test::ServerProcess server(directory + "/server.log", {"--db", directory + "/bench.db",
+                                                                          "--hash-threads", std::to_string(threads)});
+            bench::SimulatedPlayers crowd({kLoginSample, options_.questionSeconds, 7});
+            std::printf("  %u thread%s %.1f", threads, threads == 1 ? "" : "s", kLoginSample / crowd.LogIn());
+            std::fflush(stdout);
+        }
+        std::printf("\n\n");
+    }
+
+    // The floor is measured before and after the server, and the server compared with both
+    // together, so that a change in the rest of the machine's load weighs on neither side alone.
+    void Run(int players)
+    {
+        const Measured floorBefore = Floor(players);
+        const ServerMeasured server = Server(players);
+        const Measured floorAfter = Floor(players);
+        FanOut floor = floorBefore.fanOut;
+        floor.each.insert(floor.each.end(), floorAfter.fanOut.each.begin(), floorAfter.fanOut.each.end());
+        floor.last.insert(floor.last.end(), floorAfter.fanOut.last.begin(), floorAfter.fanOut.last.end());
+
+        PrintRow(players, "floor", floorBefore, "");
+        char more[160];
+        std::snprintf(more, sizeof more, "%8.2fx %9.2f %9.1f",
+                      Percentile(server.measured.fanOut.last, 0.99) / Percentile(floor.last, 0.99),
+                      server.kibPerConnection, server.loginsPerSecond);
+        PrintRow(players, "server", server.measured, more);
+        PrintRow(players, "floor", floorAfter, "");
+        std::printf("%s\n", server.threads.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    static std::string Directory(const std::string& name)
+    {
+        const std::string directory = "/tmp/vantix-load-bench-" + name;
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        return directory;
+    }
+
+    Measured Floor(int players)
+    {
+        const auto period =
+            std::chrono::milliseconds(static_cast<int>(1000 * (options_.questionSeconds + kSettleSeconds)));
+        bench::FloorSender sender(wire::kGamePort, server::Cores(), BankQuestions(options_.questions + 2), period);
+        bench::SimulatedPlayers crowd({players, options_.questionSeconds, 42});
+        crowd.LogIn();
+        return Play(crowd, sender.Pid()).measured;
+    }
+
+    ServerMeasured Server(int players)
+    {
+        const std::string directory = Directory(std::to_string(players));
+        const std::string db = directory + "/bench.db";
+        bench::PrepareStore(db, players);
+        server_test::ServerProcess server(
+            directory + "/server.log",
+            {"--db", db, "--question-seconds", Number(options_.questionSeconds), "--settle-seconds",
+             Number(kSettleSeconds), "--game-pause-seconds", "2", "--questions-per-game", "15"});
+        bench::SimulatedPlayers crowd({players, options_.questionSeconds, 42});
+        // Memory per connection from the second half of the logins, after every fixed cost.
+        const int half = players / 2;
+        double loginSeconds = crowd.LogIn(half);
+        const long halfKiB = bench::StatsOf(server.Pid()).residentKiB;
+        loginSeconds += crowd.LogIn();
+        const long allKiB = bench::StatsOf(server.Pid()).residentKiB;
+
+        ServerMeasured result = Play(crowd, server.Pid());
+        server.Terminate();
+        result.kibPerConnection = static_cast<double>(allKiB - halfKiB) / (players - half);
+        result.loginsPerSecond = players / loginSeconds;
+        return result;
+    }
+
+    // The crowd plays against the sender with this process id; with the sender's CPU share.
+    ServerMeasured Play(bench::SimulatedPlayers& crowd, pid_t sender)
+    {
+        const auto before = bench::StatsOf(sender);
+        const auto start = std::chrono::steady_clock::now();
+        ServerMeasured result;
+        result.measured.fanOut = Measure(crowd.Play(options_.questions));
+        const double wall = Seconds(start);
+        const auto after = bench::StatsOf(sender);
+        result.measured.cpuPerCore = (after.cpuSeconds - before.cpuSeconds) / wall / server::Cores();
+        result.threads = "                 threads of the server while playing, share of one core each:";
+        for (const auto& [name, seconds] : after.cpuByThread)
+            result.threads += " " + name + " " +
+                              Number(std::round(1000.0 * (seconds - before.cpuByThread.at(name)) / wall) / 10) + "%";
+        return result;
+    }
+
+    static double Seconds(std::chrono::steady_clock::time_point since)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    }
+
+    Options options_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     try {
-        const Options options = Parse(argc, argv);
+        Options options = Parse(argc, argv);
         const std::string error = test_support::EnterPrivateNetwork();
         if (!error.empty()) {
             std::fprintf(stderr, "vantix-load-bench runs only in a private network namespace: %s\n", error.c_str());
             return 1;
         }
-        // Every player is a descriptor here and another in the server, which inherits the limit.
+        // Every player is a descriptor here and another in the sender or the server, which inherit the limit.
         rlimit limit{1 << 20, 1 << 20};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {  // not allowed to raise the hard limit
             getrlimit(RLIMIT_NOFILE, &limit);
             limit.rlim_cur = limit.rlim_max;
             setrlimit(RLIMIT_NOFILE, &limit);
         }
+        if (options.players.empty())
+            options.players = {1000, 10000, static_cast<int>(limit.rlim_cur) - 100};
 
-        std::printf("vantix-server under load: %d questions measured per run, each open %g s, on loopback\n",
-                    options.questions, options.questionSeconds);
-        std::printf("delivery = time from the first player receiving a QUESTION to each player receiving it (ms)\n");
+        std::printf("vantix-server against the floor of this machine (%u cores), on loopback\n", server::Cores());
+        std::printf("floor: a bare sender with %u threads sending the same QUESTION bytes to the same players,\n"
+                    "measured before and after the server; the server's ratio is to both floor runs together\n",
+                    server::Cores());
+        std::printf("%d questions measured per run, one every %g s; the players are one process, one thread\n\n",
+                    options.questions, options.questionSeconds + kSettleSeconds);
+        Benchmark benchmark(options);
+        benchmark.LoginScaling();
         std::printf(
-            "last = the same for the last player of each question; CPU = server share of one core while playing\n");
-        std::printf("logins/s with the accounts prepared in the store; every login is a full Argon2id check\n\n");
-        std::printf("%8s %10s %9s %9s %9s %9s %9s %10s %9s %9s\n", "players", "logins/s", "deliv.med", "deliv.p99",
-                    "last.med", "last.p99", "last.max", "CPU", "peak MiB", "RSS MiB");
+            "fan-out in ms from the first player receiving a QUESTION to each player (each) and to the "
+            "last (last)\n");
+        std::printf("CPU: the sender's share of each core while playing; KiB/conn: server memory per connection\n");
+        std::printf("%8s  %-6s %9s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "players", "run", "each.med", "each.p99",
+                    "each.max", "last.med", "last.p99", "last.max", "CPU/core", "p99/floor", "KiB/conn", "logins/s");
         for (const int players : options.players)
-            RunOne(players, options);
+            benchmark.Run(players);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vantix-load-bench: %s\n", error.what());

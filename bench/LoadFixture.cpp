@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,13 +36,18 @@ void PrepareStore(const std::string& path, int players)
     }
 }
 
-ProcessStats StatsOf(pid_t pid)
+namespace {
+
+// The name and the user and system seconds of a process or thread, from its stat file.
+std::pair<std::string, double> CpuOf(const std::string& statPath)
 {
-    ProcessStats stats;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name, which is in parentheses: utime and stime are the 12th and 13th.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::ifstream stat(statPath);
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos)
+        return {};
+    // Fields after the name, which is in parentheses: utime and stime are the 12th and 13th.
+    std::istringstream fields(text.substr(close + 2));
     std::string field;
     unsigned long long user = 0, system = 0;
     for (int i = 1; i <= 13 && fields >> field; ++i) {
@@ -50,9 +56,23 @@ ProcessStats StatsOf(pid_t pid)
         if (i == 13)
             system = std::stoull(field);
     }
-    stats.cpuSeconds = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {text.substr(open + 1, close - open - 1),
+            static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK))};
+}
 
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+}  // namespace
+
+ProcessStats StatsOf(pid_t pid)
+{
+    ProcessStats stats;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    stats.cpuSeconds = CpuOf(proc + "/stat").second;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
+        const auto [name, seconds] = CpuOf(task.path().string() + "/stat");
+        stats.cpuByThread[name] += seconds;
+    }
+    std::ifstream status(proc + "/status");
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmHWM:", 0) == 0)
             stats.peakKiB = std::stol(line.substr(6));

@@ -5,14 +5,16 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
 
 namespace bench {
 
 struct ProcessStats {
-    double cpuSeconds = 0;  // user and system time so far
-    long peakKiB = 0;       // VmHWM
-    long residentKiB = 0;   // VmRSS
+    double cpuSeconds = 0;                      // user and system time so far
+    long peakKiB = 0;                           // VmHWM
+    long residentKiB = 0;                       // VmRSS
+    std::map<std::string, double> cpuByThread;  // seconds, by thread name
 };
 
 ProcessStats StatsOf(pid_t pid);

@@ -36,6 +36,8 @@ struct SimulatedPlayers::Player {
     int questions = 0;  // received so far
     double tickPhase = 0.2;
     Clock::time_point questionArrived;
+    Clock::time_point arrived;  // when what `in` holds was taken in
+    bool unread = false;        // listed in unread_
     int correct = 0, answer = 0, answerPoints = 0, score = 0, peekCost = 0;
     double totalTime = 0, lastTime = 0;
 };
@@ -141,13 +143,21 @@ void SimulatedPlayers::OnReadable(Player& player)
 {
     char chunk[16384];
     const ssize_t n = recv(player.fd, chunk, sizeof chunk, 0);
-    const Clock::time_point arrived = Clock::now();
     if (n <= 0) {
         if (n < 0 && errno == EAGAIN)
             return;
         throw std::runtime_error("the server closed the connection of player " + std::to_string(player.index));
     }
+    if (!player.unread) {
+        player.unread = true;
+        player.arrived = Clock::now();
+        unread_.push_back(&player);
+    }
     player.in.append(chunk, static_cast<std::size_t>(n));
+}
+
+void SimulatedPlayers::Read(Player& player)
+{
     for (;;) {
         wire::ToClient message;
         const auto result = wire::Decode(player.in, message, 1 << 20);
@@ -158,7 +168,7 @@ void SimulatedPlayers::OnReadable(Player& player)
         player.in.erase(0, result.used);
         using namespace wire::to_client;
         if (const auto* question = std::get_if<Question>(&message))
-            OnQuestion(player, question->correctAnswer, question->questionNumber, question->question, arrived);
+            OnQuestion(player, question->correctAnswer, question->questionNumber, question->question, player.arrived);
         else if (std::holds_alternative<TopTen>(message) && !player.loggedIn) {
             player.loggedIn = true;
             ++loggedIn_;
@@ -266,21 +276,33 @@ void SimulatedPlayers::Perform(const Event& event)
 
 void SimulatedPlayers::Turn(Clock::time_point until)
 {
-    epoll_event ready[512];
     const auto now = Clock::now();
     auto wake = until;
     if (!events_.empty())
         wake = std::min(wake, events_.top().at);
-    const int timeout = static_cast<int>(
+    int timeout = static_cast<int>(
         std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count()));
-    const int count = epoll_wait(epoll_, ready, 512, timeout);
-    for (int i = 0; i < count; ++i) {
-        Player& player = *static_cast<Player*>(ready[i].data.ptr);
-        if (ready[i].events & (EPOLLOUT | EPOLLERR))
-            OnWritable(player);
-        if (ready[i].events & EPOLLIN)
-            OnReadable(player);
+    // Everything that has arrived is taken in, and its time noted, before any of it is read:
+    // the players must not be what holds a fan-out up.
+    for (;;) {
+        epoll_event ready[512];
+        const int count = epoll_wait(epoll_, ready, 512, timeout);
+        if (count <= 0)
+            break;
+        timeout = 0;
+        for (int i = 0; i < count; ++i) {
+            Player& player = *static_cast<Player*>(ready[i].data.ptr);
+            if (ready[i].events & (EPOLLOUT | EPOLLERR))
+                OnWritable(player);
+            if (ready[i].events & EPOLLIN)
+                OnReadable(player);
+        }
     }
+    for (Player* player : unread_) {
+        player->unread = false;
+        Read(*player);
+    }
+    unread_.clear();
     for (const auto due = Clock::now(); !events_.empty() && events_.top().at <= due;) {
         const Event event = events_.top();
         events_.pop();
@@ -288,12 +310,13 @@ void SimulatedPlayers::Turn(Clock::time_point until)
     }
 }
 
-double SimulatedPlayers::LogIn()
+double SimulatedPlayers::LogIn(int count)
 {
+    count = std::min(count, settings_.players);
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::minutes(30);
-    while (loggedIn_ < settings_.players) {
-        while (connecting_ < kMaxConnecting && nextToConnect_ < settings_.players)
+    while (loggedIn_ < count) {
+        while (connecting_ < kMaxConnecting && nextToConnect_ < count)
             Connect(nextToConnect_++);
         if (Clock::now() > deadline)
             throw std::runtime_error("logins did not finish in time");

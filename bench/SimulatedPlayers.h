@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <queue>
 #include <random>
 #include <string>
@@ -32,8 +33,9 @@ public:
     explicit SimulatedPlayers(const CrowdSettings& settings);
     ~SimulatedPlayers();
 
-    // Connects and logs in everybody; returns the seconds it took, or throws on a failure.
-    double LogIn();
+    // Connects and logs in players until `count` of them are in (everybody when count is
+    // larger); returns the seconds it took, or throws on a failure.
+    double LogIn(int count = std::numeric_limits<int>::max());
     // Plays on until `count` questions that went out after the logins have reached everybody.
     std::vector<Delivery> Play(int count);
 
@@ -52,7 +54,8 @@ private:
 
     void Connect(int index);
     void Turn(Clock::time_point until);
-    void OnReadable(Player& player);
+    void OnReadable(Player& player);  // takes in what has arrived
+    void Read(Player& player);        // and then acts on it
     void OnWritable(Player& player);
     void Settle(Player& player);
     void OnQuestion(Player& player, int correct, int number, const std::string& text, Clock::time_point arrived);
@@ -63,6 +66,7 @@ private:
     CrowdSettings settings_;
     int epoll_ = -1;
     std::vector<Player*> players_;
+    std::vector<Player*> unread_;  // players with bytes taken in and not yet read
     std::priority_queue<Event, std::vector<Event>, std::greater<>> events_;
     std::mt19937_64 random_;
     int connecting_ = 0;

@@ -16,14 +16,16 @@ std::string ProfileText(const std::string& wireText, std::size_t limit)
 
 }  // namespace
 
-AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, FindSession find, Admit admit)
+AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, const AddressLimitSettings& limits,
+                         FindSession find, Admit admit)
     : store_(store),
       work_(work),
       log_(log),
       find_(std::move(find)),
       admit_(std::move(admit)),
-      getPlayer_(wire::Encode(wire::to_client::GetPlayer{})),
-      badVersion_(wire::Encode(wire::to_client::BadVersion{}))
+      limits_(limits, log),
+      getPlayer_(std::make_shared<const std::string>(wire::Encode(wire::to_client::GetPlayer{}))),
+      badVersion_(std::make_shared<const std::string>(wire::Encode(wire::to_client::BadVersion{})))
 {
 }
 
@@ -48,13 +50,15 @@ std::string AccountDesk::NameProblem(std::string_view name)
 
 std::string AccountDesk::Who(const Session& session, std::string_view name) const
 {
-    return EventLog::Quoted(name) + " from " + session.connection->Peer();
+    return EventLog::Quoted(name) + " from " + session.link.Peer();
 }
 
 void AccountDesk::AskToRegister(Session& session, const std::string& logLine)
 {
+    if (session.askedToRegisterAt == std::chrono::steady_clock::time_point{})
+        session.askedToRegisterAt = std::chrono::steady_clock::now();
     session.state = SessionState::AwaitingRegistration;
-    session.connection->Send(getPlayer_);
+    session.link.Send(getPlayer_);
     log_.Write(logLine + ", answered GETPLAYER");
 }
 
@@ -62,13 +66,20 @@ template <class Work, class Done>
 void AccountDesk::HashWhileWaiting(Session& session, SessionState waiting, Work work, Done done)
 {
     session.state = waiting;
-    session.connection->PauseInput();
-    work_.Hash(std::move(work),
-               [this, connectionId = session.connection->Id(), waiting, done = std::move(done)](auto outcome) mutable {
-                   Session* current = find_(connectionId);
-                   if (current && current->state == waiting)
-                       done(current, std::move(outcome));
-               });
+    work_.Hash(std::move(work), [this, id = session.link.Id(), waiting, done = std::move(done)](auto outcome) mutable {
+        Session* current = find_(id);
+        if (current && current->state != waiting)
+            current = nullptr;
+        done(current, std::move(outcome));
+        if (current)
+            current->ReadOn();
+    });
+}
+
+void AccountDesk::Refuse(Session& session, const std::string& reason)
+{
+    session.logDisconnect = false;  // the episode is logged once, not each attempt
+    session.link.Close(reason);
 }
 
 void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
@@ -81,8 +92,8 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
 
     if (version != wire::kClientVersion) {
         log_.Write(who + ": client version " + EventLog::Quoted(version) + " refused, answered BADVERSION");
-        session.connection->Send(badVersion_);
-        session.connection->Finish("client version refused");
+        session.link.Send(badVersion_);
+        session.link.Finish("client version refused");
         return;
     }
     const std::optional<Account> account = store_.FindAccount(cp1252::ToUtf8(name));
@@ -90,27 +101,44 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
         AskToRegister(session, who + ": unknown name");
         return;
     }
-    if (password.size() > kMaxPasswordLength) {
+    if (password.size() > kMaxPasswordLength) {  // no account has one so long: nothing to hash
         log_.Write(who + ": wrong password, connection closed");
-        session.connection->Close("wrong password");
+        session.link.Close("wrong password");
         return;
     }
 
-    HashWhileWaiting(
-        session, SessionState::CheckingPassword,
-        [hash = account->passwordHash, password] { return PasswordHasher::Verify(hash, password); },
-        [this, account = *account, who](Session* session, Outcome<bool> verified) {
-            if (!verified.value) {
-                log_.Write(who + ": error while checking the password: " + verified.error);
-                session->connection->Close("password check failed");
-            } else if (!*verified.value) {
-                log_.Write(who + ": wrong password, connection closed");
-                session->connection->Close("wrong password");
-            } else {
-                session->accountId = account.id;
-                session->name = cp1252::FromUtf8(account.name);
-                admit_(*session, who + ": accepted");
+    // The input waits from now on, also while the check waits its turn.
+    session.state = SessionState::CheckingPassword;
+    const std::string address = session.link.Address();
+    limits_.CheckPassword(
+        address, [this, id = session.link.Id(), account = *account, password, who, address](bool allowed) {
+            Session* session = find_(id);
+            if (!session || session->state != SessionState::CheckingPassword)
+                return false;
+            if (!allowed) {
+                Refuse(*session, "logins from this address are paused");
+                return false;
             }
+            HashWhileWaiting(
+                *session, SessionState::CheckingPassword,
+                [hash = account.passwordHash, password] { return PasswordHasher::Verify(hash, password); },
+                [this, account, who, address](Session* session, Outcome<bool> verified) {
+                    limits_.PasswordChecked(address, verified.value.value_or(true));
+                    if (!session)
+                        return;
+                    if (!verified.value) {
+                        log_.Write(who + ": error while checking the password: " + verified.error);
+                        session->link.Close("password check failed");
+                    } else if (!*verified.value) {
+                        log_.Write(who + ": wrong password, connection closed");
+                        session->link.Close("wrong password");
+                    } else {
+                        session->accountId = account.id;
+                        session->name = cp1252::FromUtf8(account.name);
+                        admit_(*session, who + ": accepted");
+                    }
+                });
+            return true;
         });
 }
 
@@ -141,34 +169,40 @@ void AccountDesk::OnNewPlayer(Session& session, const wire::to_server::NewPlayer
     account.info = ProfileText(newPlayer.info, kMaxProfileInfo);
     account.sex = newPlayer.sex == "M" || newPlayer.sex == "F" ? newPlayer.sex : "?";
     account.age = newPlayer.age;
+    if (!limits_.MayCreateAccount(session.link.Address())) {
+        Refuse(session, "new accounts from this address are refused for now");
+        return;
+    }
 
     HashWhileWaiting(
         session, SessionState::Registering, [password] { return PasswordHasher::Hash(password); },
         [this, account = std::move(account), who](Session* session, Outcome<std::string> hash) mutable {
+            if (!session)
+                return;
             if (!hash.value) {
                 log_.Write(who + ": error while hashing the password: " + hash.error);
-                session->connection->Close("registration failed");
+                session->link.Close("registration failed");
                 return;
             }
             account.passwordHash = std::move(*hash.value);
-            CreateAccount(session->connection->Id(), std::move(account), who);
+            CreateAccount(session->link.Id(), std::move(account), who);
         });
 }
 
-void AccountDesk::CreateAccount(std::uint64_t connectionId, NewAccount account, const std::string& who)
+void AccountDesk::CreateAccount(ConnectionId id, NewAccount account, const std::string& who)
 {
     work_.Write(
         [account](Store& store) {
-            std::int64_t id = 0;
-            const CreateOutcome outcome = store.CreateAccount(account, id);
-            return std::make_pair(outcome, id);
+            std::int64_t accountId = 0;
+            const CreateOutcome outcome = store.CreateAccount(account, accountId);
+            return std::make_pair(outcome, accountId);
         },
-        [this, connectionId, name = account.name, who](Outcome<std::pair<CreateOutcome, std::int64_t>> created) {
-            Session* session = find_(connectionId);
+        [this, id, name = account.name, who](Outcome<std::pair<CreateOutcome, std::int64_t>> created) {
+            Session* session = find_(id);
             if (!created.value) {
                 log_.Write(who + ": error while storing the account: " + created.error);
                 if (session)
-                    session->connection->Close("registration failed");
+                    session->link.Close("registration failed");
                 return;
             }
             const bool made = created.value->first == CreateOutcome::Created;
@@ -177,14 +211,14 @@ void AccountDesk::CreateAccount(std::uint64_t connectionId, NewAccount account, 
                     log_.Write(who + ": account created, but the client has gone");
                 return;
             }
-            if (!made) {
+            if (made) {
+                session->accountId = created.value->second;
+                session->name = cp1252::FromUtf8(name);
+                admit_(*session, who + ": account created and logged in");
+            } else {
                 AskToRegister(*session, who + ": the name is taken");
-                session->connection->ResumeInput();
-                return;
             }
-            session->accountId = created.value->second;
-            session->name = cp1252::FromUtf8(name);
-            admit_(*session, who + ": account created and logged in");
+            session->ReadOn();
         });
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "wire/MessageCatalogue.h"
+#include "server/AddressLimits.h"
 #include "server/BackgroundWork.h"
 #include "server/EventLog.h"
 #include "server/Session.h"
@@ -22,11 +23,12 @@ public:
     static constexpr std::size_t kMaxProfileField = 100;
     static constexpr std::size_t kMaxProfileInfo = 1000;
 
-    using FindSession = std::function<Session*(std::uint64_t connectionId)>;
+    using FindSession = std::function<Session*(ConnectionId id)>;
     // Lets a session in under its account; the text says how it got in, for the log.
     using Admit = std::function<void(Session&, const std::string& how)>;
 
-    AccountDesk(Store& store, BackgroundWork& work, EventLog& log, FindSession find, Admit admit);
+    AccountDesk(Store& store, BackgroundWork& work, EventLog& log, const AddressLimitSettings& limits, FindSession find,
+                Admit admit);
 
     void OnLogin(Session& session, const wire::to_server::Login& login);
     void OnNewPlayer(Session& session, const wire::to_server::NewPlayer& newPlayer);
@@ -34,13 +36,17 @@ public:
     // Why a name cannot belong to an account, or empty when it can.
     static std::string NameProblem(std::string_view name);
 
+    void Prune() { limits_.Prune(); }
+
 private:
     void AskToRegister(Session& session, const std::string& logLine);
     // Hashes off the event loop while the session's input waits in state `waiting`; done
-    // runs only if the session is still there and still waiting.
+    // gets the session if it is still there and still waiting, otherwise null.
     template <class Work, class Done>
     void HashWhileWaiting(Session& session, SessionState waiting, Work work, Done done);
-    void CreateAccount(std::uint64_t connectionId, NewAccount account, const std::string& name);
+    // Closes a connection that an address limit turns away, without a line of its own in the log.
+    static void Refuse(Session& session, const std::string& reason);
+    void CreateAccount(ConnectionId id, NewAccount account, const std::string& name);
     std::string Who(const Session& session, std::string_view name) const;
 
     Store& store_;
@@ -48,8 +54,9 @@ private:
     EventLog& log_;
     FindSession find_;
     Admit admit_;
-    const std::string getPlayer_;
-    const std::string badVersion_;
+    AddressLimits limits_;
+    const SharedBytes getPlayer_;
+    const SharedBytes badVersion_;
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/BackgroundWork.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,11 +15,16 @@ BackgroundWork::BackgroundWork(asio::io_context& loop, unsigned hashThreads, con
 {
     for (unsigned i = 0; i < hashThreads; ++i)
         threads_.emplace_back([this] {
-            // Hashing yields the cores to the event loop whenever the loop has work.
+            pthread_setname_np(pthread_self(), "vantix-hash");
+            // Hashing yields the cores to the event loops whenever they have work.
             setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
             hashing_.run();
         });
-    threads_.emplace_back([this] { writing_.run(); });
+    if (hashThreads > 0)
+        threads_.emplace_back([this] {
+            pthread_setname_np(pthread_self(), "vantix-store");
+            writing_.run();
+        });
 }
 
 BackgroundWork::~BackgroundWork() { Stop(); }
@@ -30,7 +36,6 @@ void BackgroundWork::Stop()
     for (std::thread& thread : threads_)
         if (thread.joinable())
             thread.join();
-    threads_.clear();
 }
 
 }  // namespace server

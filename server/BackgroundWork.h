@@ -1,6 +1,6 @@
-// Work that must not hold up the event loop: password hashing on a few low-priority
+// Work that must not hold up the game's owner: password hashing on a few low-priority
 // threads, and every write to the store (each one a synchronous commit) on one writer
-// thread with a connection of its own. Results come back to the event loop.
+// thread with a connection of its own. Results come back to the owner's loop.
 #pragma once
 
 #include <asio.hpp>
@@ -23,17 +23,19 @@ struct Outcome {
 
 class BackgroundWork {
 public:
+    // With no hashing threads, hashing and writing run on the loop itself, in the order
+    // asked: for an in-process harness that must run the same way every time.
     BackgroundWork(asio::io_context& loop, unsigned hashThreads, const std::string& storePath);
     ~BackgroundWork();
 
-    // Runs work() on a hashing thread, then done(Outcome) on the event loop.
+    // Runs work() on a hashing thread, then done(Outcome) on the loop.
     template <class Work, class Done>
     void Hash(Work work, Done done)
     {
         RunOn(hashing_, std::move(work), std::move(done));
     }
 
-    // Runs work(store) on the writer thread, then done(Outcome) on the event loop.
+    // Runs work(store) on the writer thread, then done(Outcome) on the loop.
     template <class Work, class Done>
     void Write(Work work, Done done)
     {
@@ -48,7 +50,8 @@ private:
     template <class Work, class Done>
     void RunOn(asio::io_context& context, Work work, Done done)
     {
-        asio::post(context, [&loop = loop_, work = std::move(work), done = std::move(done)]() mutable {
+        asio::io_context& runner = threads_.empty() ? loop_ : context;
+        asio::post(runner, [&loop = loop_, work = std::move(work), done = std::move(done)]() mutable {
             using Result = decltype(work());
             Outcome<Result> outcome;
             try {

@@ -1,7 +1,5 @@
 #include "server/Connection.h"
 
-#include <array>
-
 namespace server {
 namespace {
 
@@ -11,23 +9,10 @@ constexpr std::size_t kReadBudget = 64 * 1024;
 // How long a finished connection waits for the client to close its side.
 constexpr auto kFinishGrace = std::chrono::seconds(2);
 
-std::string PeerText(const asio::ip::tcp::socket& socket)
-{
-    asio::error_code ec;
-    const auto endpoint = socket.remote_endpoint(ec);
-    if (ec)
-        return "unknown peer";
-    auto address = endpoint.address();
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-    return address.to_string() + ":" + std::to_string(endpoint.port());
-}
-
 }  // namespace
 
-Connection::Connection(asio::ip::tcp::socket socket, std::uint64_t id, ConnectionHandler& handler,
-                       ConnectionLimits limits)
-    : socket_(std::move(socket)), id_(id), handler_(handler), limits_(limits), peer_(PeerText(socket_))
+Connection::Connection(asio::ip::tcp::socket socket, ConnectionId id, Handler& handler, InputPace pace)
+    : socket_(std::move(socket)), id_(id), handler_(handler), inbound_(pace)
 {
 }
 
@@ -41,12 +26,12 @@ void Connection::Start()
 
 std::optional<Connection::Clock::time_point> Connection::IncompleteSince() const
 {
-    return paused_ ? std::nullopt : incompleteSince_;
+    return finishing_ ? std::nullopt : inbound_.IncompleteSince();
 }
 
 void Connection::WaitReadable()
 {
-    if (readWaiting_ || paused_ || closed_)
+    if (readWaiting_ || inbound_.Waiting() || closed_)
         return;
     readWaiting_ = true;
     // A read rather than a wait: asio tries it at once and leaves epoll alone when it succeeds.
@@ -55,92 +40,59 @@ void Connection::WaitReadable()
                                 self->readWaiting_ = false;
                                 if (self->closed_ || ec == asio::error::operation_aborted)
                                     return;
-                                self->Take(self->firstBytes_.data(), size);
+                                if (!self->finishing_)  // a finished connection only waits for the client's close
+                                    self->inbound_.Append(self->firstBytes_.data(), size);
                                 self->ReadAvailable(ec);
                             });
 }
 
-void Connection::Take(const char* bytes, std::size_t size)
-{
-    if (!finishing_)  // a finished connection only waits for the client's close
-        input_.append(bytes, size);
-}
-
 void Connection::ReadAvailable(asio::error_code ec)
 {
-    static std::array<char, kReadBudget> scratch;
+    thread_local std::array<char, kReadBudget> scratch;
     for (std::size_t taken = 0; !ec && taken < kReadBudget;) {
         const std::size_t size = socket_.read_some(asio::buffer(scratch.data(), kReadBudget - taken), ec);
-        if (!ec) {
-            Take(scratch.data(), size);
-            taken += size;
-        }
+        if (!ec && !finishing_)
+            inbound_.Append(scratch.data(), size);
+        taken += ec ? 0 : size;
     }
     const bool drained = ec == asio::error::would_block || ec == asio::error::try_again;
-    if (!finishing_)
-        HandleInput();
+    HandOver();
     if (ec && !drained) {
         Close(finishing_               ? finishReason_
               : ec == asio::error::eof ? "closed by the client"
                                        : "connection lost: " + ec.message());
         return;
     }
-    if (closed_ || paused_)
-        return;
+    if (closed_ || inbound_.Waiting())
+        return;  // the owner has a batch: reading goes on when it says so
     if (drained)
         WaitReadable();
     else  // more may be waiting, and epoll reports only new arrivals: come back on a later turn
         asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            if (!self->closed_ && !self->paused_ && !self->readWaiting_)
+            if (!self->closed_ && !self->inbound_.Waiting() && !self->readWaiting_)
                 self->ReadAvailable({});
         });
 }
 
-void Connection::HandleInput()
+void Connection::HandOver()
 {
-    std::size_t used = 0;
-    bool completedOne = false;
-    while (!paused_ && !closed_ && !finishing_ && input_.size() - used >= inputNeeded_) {
-        wire::ToServer message;
-        const std::string_view rest = std::string_view(input_).substr(used);
-        const wire::DecodeResult result = wire::Decode(rest, message, limits_.maxStringLength);
-        if (result.status == wire::DecodeStatus::Invalid) {
-            Close("unreadable input (" + result.error + ")");
-            return;
-        }
-        if (result.status == wire::DecodeStatus::Incomplete) {
-            inputNeeded_ = result.needed;
-            break;
-        }
-        used += result.used;
-        inputNeeded_ = 1;
-        completedOne = true;
-        handler_.OnMessage(*this, message);
-    }
-    input_.erase(0, used);
-    if (input_.empty())
-        incompleteSince_.reset();
-    else if (completedOne || !incompleteSince_)
-        incompleteSince_ = Clock::now();
+    if (closed_ || finishing_)
+        return;
+    InboundMessages::Batch batch = inbound_.Take();
+    if (!batch.error.empty())
+        Close("unreadable input (" + batch.error + ")");
+    else if (!batch.messages.empty())
+        handler_.OnMessages(*this, std::move(batch.messages));
 }
 
-void Connection::PauseInput() { paused_ = true; }
-
-void Connection::ResumeInput()
+void Connection::Continue(InputPace pace)
 {
-    if (!paused_ || closed_)
+    if (closed_ || finishing_)
         return;
-    paused_ = false;
-    incompleteSince_.reset();
-    inputNeeded_ = 1;
-    // Messages that arrived while paused are handled on a later turn, after the caller is done.
-    asio::post(socket_.get_executor(), [self = shared_from_this()] {
-        if (self->closed_ || self->paused_)
-            return;
-        self->HandleInput();
-        if (!self->closed_ && !self->paused_ && !self->readWaiting_)
-            self->ReadAvailable({});
-    });
+    inbound_.Continue(pace);
+    HandOver();  // what arrived meanwhile
+    if (!closed_ && !inbound_.Waiting() && !readWaiting_)
+        ReadAvailable({});
 }
 
 void Connection::Send(std::string_view bytes)
@@ -160,8 +112,8 @@ void Connection::Send(std::string_view bytes)
         output_.clear();
         outputSent_ = 0;
     }
-    if (output_.size() - outputSent_ + bytes.size() > limits_.maxUnsentBytes) {
-        Close("more than " + std::to_string(limits_.maxUnsentBytes / 1024) + " KiB unsent: the client does not read");
+    if (output_.size() - outputSent_ + bytes.size() > kMaxUnsentBytes) {
+        Close("more than " + std::to_string(kMaxUnsentBytes / 1024) + " KiB unsent: the client does not read");
         return;
     }
     if (outputSent_ > 0 && outputSent_ >= output_.size() / 2) {
@@ -201,6 +153,7 @@ void Connection::Flush()
         outputSent_ += n;
     }
     output_.clear();
+    output_.shrink_to_fit();
     outputSent_ = 0;
     if (finishing_)
         DrainAfterFinish();
@@ -215,8 +168,7 @@ void Connection::Close(const std::string& reason)
     socket_.close(ec);
     if (finishTimer_)
         finishTimer_->cancel();
-    input_.clear();
-    input_.shrink_to_fit();
+    inbound_.Clear();
     output_.clear();
     output_.shrink_to_fit();
     // Told on a later turn, so that whoever is sending or iterating now is not disturbed.
@@ -229,8 +181,7 @@ void Connection::Finish(const std::string& reason)
         return;
     finishing_ = true;
     finishReason_ = reason;
-    paused_ = false;
-    input_.clear();
+    inbound_.Clear();
     finishTimer_ = std::make_unique<asio::steady_timer>(socket_.get_executor(), kFinishGrace);
     finishTimer_->async_wait([self = shared_from_this()](const asio::error_code& ec) {
         if (!ec)
@@ -246,6 +197,7 @@ void Connection::DrainAfterFinish()
     // to a reset; what the client still sends is read and dropped until it closes.
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+    inbound_.Continue({0, true});  // nothing it sends is handed over any more
     WaitReadable();
 }
 

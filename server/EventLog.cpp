@@ -34,4 +34,11 @@ std::string EventLog::Quoted(std::string_view wireText)
     return text + "\"";
 }
 
+std::string EventLog::Seconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", seconds);
+    return text;
+}
+
 }  // namespace server

@@ -15,6 +15,8 @@ public:
 
     // Text as it travels (Windows-1252), quoted for a log line in UTF-8.
     static std::string Quoted(std::string_view wireText);
+    // A number of seconds, "1.5 s".
+    static std::string Seconds(double seconds);
 
 private:
     std::FILE* out_;

@@ -17,7 +17,7 @@ std::chrono::steady_clock::duration Seconds(double seconds)
 }  // namespace
 
 GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work,
-                   HallOfFame& hall, EventLog& log)
+                   HallOfFame& hall, EventLog& log, Outbox& outbox)
     : timer_(loop),
       timing_(timing),
       // Client times are in countdown seconds; an accelerated game runs the same 30 of them faster.
@@ -26,6 +26,7 @@ GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, Store& s
       work_(work),
       hall_(hall),
       log_(log),
+      outbox_(outbox),
       random_(std::random_device{}())
 {
     RankTopTen();
@@ -118,13 +119,14 @@ void GameHost::SendQuestion()
 {
     const int number = static_cast<int>(++nextQuestion_);
     round_.Start(Prepare(questions_[nextQuestion_ - 1], number));
-    const std::string bytes = wire::Encode(round_.Question());
+    // Out first, the bookkeeping while the I/O threads send.
+    Broadcast(wire::Encode(round_.Question()));
+    const Clock::time_point sentAt = Clock::now();
     // Each question is timed from the previous one, so that the schedule does not drift.
     if (number > 1)
         questionSentAt_ += Seconds(timing_.questionSeconds + timing_.settleSeconds);
     for (Session* session : roster_) {
-        session->connection->Send(bytes);
-        round_.Add(session->accountId, session->connection->Id(), Clock::now());
+        round_.Add(session->accountId, session->link.Id(), sentAt);
         table_.Row(session->accountId, session->name);
         if (number == 1)  // the client starts its game score afresh
             session->client.score = session->client.peekCost = 0;
@@ -143,7 +145,7 @@ void GameHost::OnScore(Session& session, const wire::to_server::Score& score)
     if (!round_.Open() || answer < 1 || answer > wire::kAnswerCount || answer == score.previousAnswer)
         return;
     Choice* choice = round_.Find(session.accountId);
-    if (!choice || choice->connectionId != session.connection->Id())
+    if (!choice || choice->connectionId != session.link.Id())
         return;  // joined after the question went out
 
     const double sinceSent = std::chrono::duration<double>(Clock::now() - choice->sentAt).count();
@@ -162,10 +164,10 @@ void GameHost::OnPeek(Session& session)
         table_.Row(session.accountId, session.name).score -= ScoreRules::kPeekCost;
     const Choice* choice = round_.Find(session.accountId);
     const int same = choice ? round_.ChoseAnswer(choice->answer) : 0;
-    session.connection->Send(wire::Encode(wire::to_client::RecPeek{same, static_cast<std::int32_t>(round_.Players())}));
+    session.link.Send(wire::Encode(wire::to_client::RecPeek{same, static_cast<std::int32_t>(round_.Players())}));
 }
 
-void GameHost::SendTopTen(Session& session) { session.connection->Send(topTen_); }
+void GameHost::SendTopTen(Session& session) { session.link.Send(topTen_); }
 
 void GameHost::RankTopTen()
 {
@@ -173,7 +175,7 @@ void GameHost::RankTopTen()
     for (const Standing* row : table_.Ranked(10))
         message.rows.push_back(
             {row->name, GameTable::WireScore(row->score), row->lastAnswer, row->totalTime, row->lastAnswerTime});
-    topTen_ = wire::Encode(message);
+    topTen_ = std::make_shared<const std::string>(wire::Encode(message));
 }
 
 void GameHost::Settle()
@@ -182,7 +184,7 @@ void GameHost::Settle()
     const int correct = round_.Question().correctAnswer;
     for (Session* session : roster_) {
         const Choice* choice = round_.Find(session->accountId);
-        if (choice && choice->connectionId == session->connection->Id() && session->client.answer == correct)
+        if (choice && choice->connectionId == session->link.Id() && session->client.answer == correct)
             session->client.score += session->client.answerPoints;
         session->client.answer = 0;
         session->client.answerPoints = 0;
@@ -244,10 +246,13 @@ void GameHost::NextGame()
         StartGameIn(timing_.gamePauseSeconds);
 }
 
-void GameHost::Broadcast(const std::string& bytes)
+void GameHost::Broadcast(std::string bytes)
 {
-    for (Session* session : roster_)
-        session->connection->Send(bytes);
+    std::vector<ConnectionId> ids;
+    ids.reserve(roster_.size());
+    for (const Session* session : roster_)
+        ids.push_back(session->link.Id());
+    outbox_.SendToEach(ids, std::make_shared<const std::string>(std::move(bytes)));
 }
 
 }  // namespace server

@@ -19,13 +19,14 @@
 #include "server/ServeSettings.h"
 #include "server/Session.h"
 #include "server/Store.h"
+#include "server/ThreadMessages.h"
 
 namespace server {
 
 class GameHost {
 public:
     GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work, HallOfFame& hall,
-             EventLog& log);
+             EventLog& log, Outbox& outbox);
 
     // A player who has logged in; it is sent the next question that goes out.
     void Join(Session& session);
@@ -47,7 +48,8 @@ private:
     void FinishGame();
     void NextGame();
     void RankTopTen();
-    void Broadcast(const std::string& bytes);
+    // To every player, once to each I/O thread.
+    void Broadcast(std::string bytes);
     // The question as it goes out, its answers shuffled.
     wire::to_client::Question Prepare(const StoredQuestion& stored, int number);
 
@@ -58,6 +60,7 @@ private:
     BackgroundWork& work_;
     HallOfFame& hall_;
     EventLog& log_;
+    Outbox& outbox_;
     std::mt19937_64 random_;
 
     Phase phase_ = Phase::Idle;
@@ -71,7 +74,7 @@ private:
     GameTable table_;
     // Encoded when a question is settled; like the client's own score line, it shows peeks
     // bought since then only at the next settlement.
-    std::string topTen_;
+    SharedBytes topTen_;
 };
 
 }  // namespace server

@@ -18,12 +18,13 @@ wire::List<wire::HallRow> WireRows(const std::vector<HallRow>& rows)
 
 }  // namespace
 
-const std::string& HallOfFame::Message()
+SharedBytes HallOfFame::Message()
 {
     const std::string today = LocalDate::Today();
     if (today != day_) {
         const HallOfFameRows rows = store_.LoadHallOfFame(LocalDate::DaysEndingWith(today, kDays));
-        message_ = wire::Encode(wire::to_client::Hall{WireRows(rows.today), WireRows(rows.lastDays)});
+        message_ = std::make_shared<const std::string>(
+            wire::Encode(wire::to_client::Hall{WireRows(rows.today), WireRows(rows.lastDays)}));
         day_ = today;
     }
     return message_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "server/Store.h"
+#include "server/ThreadMessages.h"
 
 namespace server {
 
@@ -13,13 +14,13 @@ public:
     static constexpr int kDays = 30;
 
     explicit HallOfFame(Store& store) : store_(store) {}
-    const std::string& Message();  // the encoded message
+    SharedBytes Message();  // the encoded message
     void Invalidate() { day_.clear(); }
 
 private:
     Store& store_;
     std::string day_;  // the day the message was built for; empty when it must be rebuilt
-    std::string message_;
+    SharedBytes message_;
 };
 
 }  // namespace server

@@ -7,21 +7,21 @@
 namespace server {
 namespace {
 
-constexpr unsigned long long kPasses = 2;
-constexpr std::size_t kMemoryBytes = 19 * 1024 * 1024;
+PasswordHasher::Cost cost = PasswordHasher::kRecommended;
 
 }  // namespace
 
-void PasswordHasher::Initialise()
+void PasswordHasher::Initialise(Cost newHashes)
 {
     if (sodium_init() < 0)
         throw std::runtime_error("libsodium could not be initialised");
+    cost = newHashes;
 }
 
 std::string PasswordHasher::Hash(std::string_view password)
 {
     char encoded[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(encoded, password.data(), password.size(), kPasses, kMemoryBytes,
+    if (crypto_pwhash_str_alg(encoded, password.data(), password.size(), cost.passes, cost.memoryBytes,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return encoded;

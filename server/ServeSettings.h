@@ -2,9 +2,11 @@
 // settings' members and defaults, the parsing and the help text all come.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "wire/Protocol.h"
 
@@ -25,10 +27,18 @@
     OPTION(questionsPerGame, int, Whole, "--questions-per-game", "N", 15, nullptr, 1, 1000, "questions in a game")                                                                              \
     OPTION(latencyAllowance, double, Seconds, "--latency-allowance", "S", 1, nullptr, 0, 86400, "network delay, there and back, for which an answer's own reported time is trusted")            \
     OPTION(incompleteSeconds, double, Seconds, "--incomplete-seconds", "S", 30, nullptr, 0.1, 86400, "a connection that leaves a message incomplete, or does not log in, for longer is closed") \
-    OPTION(maxConnections, std::size_t, Whole, "--max-connections", "N", 50000, nullptr, 1, 1000000, "connections served at once")
+    OPTION(registrationSeconds, double, Seconds, "--registration-seconds", "S", 600, nullptr, 0.1, 86400, "a client that has not registered this long after it was asked to is closed")                  \
+    OPTION(loginFailures, int, Whole, "--login-failures", "N", 10, nullptr, 1, 1000, "wrong passwords from one address within a minute after which its logins pause")                         \
+    OPTION(loginPauseSeconds, double, Seconds, "--login-pause-seconds", "S", 60, nullptr, 0.1, 86400, "the first such pause; each later one from the same address lasts twice as long, up to an hour") \
+    OPTION(accountsPerHour, int, Whole, "--accounts-per-hour", "N", 50, nullptr, 1, 1000000, "new accounts one address may make within an hour")                                               \
+    OPTION(maxConnections, std::size_t, Whole, "--max-connections", "N", 50000, nullptr, 1, 1000000, "connections served at once")                                                             \
+    OPTION(threads, unsigned, Whole, "--threads", "N", server::Cores(), "the number of cores", 1, 256, "I/O threads, each serving its share of the connections")                                  \
+    OPTION(hashThreads, unsigned, Whole, "--hash-threads", "N", server::Cores(), "the number of cores", 1, 256, "threads that hash passwords, at low priority")
 // clang-format on
 
 namespace server {
+
+inline unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 struct ServeSettings {
 #define VANTIX_SERVE_SETTING(member, Type, kind, flag, value, byDefault, shown, low, high, help) \

@@ -1,8 +1,6 @@
 #include "server/Server.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <thread>
 
 #include "wire/Cp1252.h"
 
@@ -13,143 +11,71 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
     using Handlers::operator()...;
 };
-
-std::string SecondsText(double seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", seconds);
-    return text;
-}
-
-unsigned HashThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;  // clang 14 does not deduce it for an aggregate
 
 }  // namespace
 
-Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log)
-    : loop_(loop),
-      settings_(settings),
+Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
+               Outbox& outbox)
+    : settings_(settings),
       store_(store),
       log_(log),
-      work_(loop, HashThreads(), settings.db),
+      work_(work),
+      outbox_(outbox),
       hall_(store),
-      game_(loop, settings_, store, work_, hall_, log),
+      game_(loop, settings_, store, work_, hall_, log, outbox),
       desk_(
-          store, work_, log, [this](std::uint64_t id) { return Find(id); },
+          store, work_, log, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
+          [this](ConnectionId id) { return Find(id); },
           [this](Session& session, const std::string& how) { Admit(session, how); }),
-      acceptor_(loop),
-      sweepTimer_(loop),
-      acceptRetry_(loop),
-      signals_(loop, SIGINT, SIGTERM)
+      sweepTimer_(loop)
 {
 }
 
-void Server::Start()
-{
-    Listen();
-    signals_.async_wait([this](const asio::error_code& ec, int signal) {
-        if (ec)
-            return;
-        log_.Write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
-        Stop();
-    });
-    Accept();
-    Sweep();
-}
-
-void Server::Listen()
-{
-    using asio::ip::tcp;
-    const auto open = [this](const tcp::endpoint& endpoint, bool dualStack) {
-        acceptor_.open(endpoint.protocol());
-        acceptor_.set_option(tcp::acceptor::reuse_address(true));
-        if (dualStack)
-            acceptor_.set_option(asio::ip::v6_only(false));
-        acceptor_.bind(endpoint);
-        acceptor_.listen(asio::socket_base::max_listen_connections);
-    };
-    if (!settings_.address.empty()) {
-        open(tcp::endpoint(asio::ip::make_address(settings_.address), settings_.port), false);
-    } else {
-        try {
-            open(tcp::endpoint(tcp::v6(), settings_.port), true);
-        } catch (const std::system_error&) {
-            // No IPv6 on this host: every IPv4 address will do.
-            asio::error_code ignored;
-            acceptor_.close(ignored);
-            open(tcp::endpoint(tcp::v4(), settings_.port), false);
-        }
-    }
-    acceptor_.non_blocking(true);
-    const auto local = acceptor_.local_endpoint();
-    log_.Write("listening on " +
-               (settings_.address.empty() ? std::string("every address") : local.address().to_string()) + ", port " +
-               std::to_string(local.port()) + ", store " + settings_.db);
-}
+void Server::Start() { Sweep(); }
 
 void Server::Stop()
 {
     if (stopping_)
         return;
     stopping_ = true;
-    asio::error_code ignored;
-    acceptor_.close(ignored);
-    signals_.cancel(ignored);
     sweepTimer_.cancel();
-    acceptRetry_.cancel();
     game_.Stop();
     for (auto& [id, session] : sessions_)
-        session->connection->Close("the server is stopping");
+        session->link.Close("the server is stopping");
     work_.Stop();  // every queued write is committed before this returns
     log_.Write("stopped, " + std::to_string(sessions_.size()) + " connections closed");
-    loop_.stop();
 }
 
-void Server::Accept()
+bool Server::OnOpened(ConnectionId id, const std::string& address, const std::string& peer)
 {
-    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
-        if (stopping_ || ec == asio::error::operation_aborted)
-            return;
-        if (ec) {
-            // Out of descriptors, most likely: wait a moment instead of spinning.
-            log_.Write("error: accepting a connection: " + ec.message());
-            acceptRetry_.expires_after(std::chrono::milliseconds(100));
-            acceptRetry_.async_wait([this](const asio::error_code& waited) {
-                if (!waited && !stopping_)
-                    Accept();
-            });
-            return;
-        }
-        if (sessions_.size() >= settings_.maxConnections) {
-            log_.Write("error: refused a connection, " + std::to_string(sessions_.size()) + " are open already");
-        } else {
-            const std::uint64_t id = nextConnectionId_++;
-            auto session = std::make_unique<Session>();
-            session->connection = std::make_shared<Connection>(std::move(socket), id, *this, ConnectionLimits{});
-            // Before its login a client can only log in, and a login is short.
-            session->connection->SetMaxStringLength(kMaxStringBeforeLogin);
-            session->connectedAt = std::chrono::steady_clock::now();
-            const auto connection = session->connection;
-            sessions_.emplace(id, std::move(session));
-            connection->Start();
-        }
-        Accept();
-    });
+    if (stopping_)
+        return false;
+    if (sessions_.size() >= settings_.maxConnections) {
+        log_.Write("error: refused a connection, " + std::to_string(sessions_.size()) + " are open already");
+        return false;
+    }
+    sessions_.emplace(id, std::make_unique<Session>(Link(outbox_, id, address, peer)));
+    return true;
 }
 
 void Server::Sweep()
 {
-    const auto limit = std::chrono::duration<double>(settings_.incompleteSeconds);
     const auto now = std::chrono::steady_clock::now();
+    const auto tooLong = [&](std::chrono::steady_clock::time_point since, double seconds) {
+        return now - since > std::chrono::duration<double>(seconds);
+    };
     for (auto& [id, session] : sessions_) {
-        Connection& connection = *session->connection;
-        if (!connection.IsOpen())
-            continue;
-        if (session->state == SessionState::AwaitingLogin && now - session->connectedAt > limit)
-            connection.Close("no login within " + SecondsText(settings_.incompleteSeconds));
-        else if (const auto since = connection.IncompleteSince(); since && now - *since > limit)
-            connection.Close("a message stayed incomplete for over " + SecondsText(settings_.incompleteSeconds));
+        if (session->state == SessionState::AwaitingLogin && tooLong(session->connectedAt, settings_.incompleteSeconds))
+            session->link.Close("no login within " + EventLog::Seconds(settings_.incompleteSeconds));
+        else if (session->state == SessionState::AwaitingRegistration &&
+                 tooLong(session->askedToRegisterAt, settings_.registrationSeconds))
+            session->link.Close("no registration within " + EventLog::Seconds(settings_.registrationSeconds));
     }
-    const double interval = std::clamp(settings_.incompleteSeconds / 4, 0.05, 1.0);
+    desk_.Prune();
+    const double interval =
+        std::clamp(std::min(settings_.incompleteSeconds, settings_.registrationSeconds) / 4, 0.05, 1.0);
     sweepTimer_.expires_after(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(interval)));
     sweepTimer_.async_wait([this](const asio::error_code& ec) {
@@ -158,40 +84,46 @@ void Server::Sweep()
     });
 }
 
-Session* Server::Find(std::uint64_t connectionId)
+Session* Server::Find(ConnectionId id)
 {
-    const auto it = sessions_.find(connectionId);
-    return it == sessions_.end() || !it->second->connection->IsOpen() ? nullptr : it->second.get();
+    const auto it = sessions_.find(id);
+    return it == sessions_.end() || !it->second->link.IsOpen() ? nullptr : it->second.get();
 }
 
 std::string Server::Who(const Session& session) const
 {
     const std::string& name = session.name.empty() ? session.loginName : session.name;
     if (name.empty())
-        return session.connection->Peer();
-    return EventLog::Quoted(name) + " from " + session.connection->Peer();
+        return session.link.Peer();
+    return EventLog::Quoted(name) + " from " + session.link.Peer();
 }
 
-void Server::OnMessage(Connection& connection, wire::ToServer& message)
+void Server::OnMessages(ConnectionId id, const std::vector<wire::ToServer>& batch)
 {
-    Session* session = Find(connection.Id());
+    Session* session = Find(id);
     if (!session)
         return;
-    try {
-        Dispatch(*session, message);
-    } catch (const std::exception& error) {
-        log_.Write("error: " + std::string(wire::Word(message)) + " from " + Who(*session) + ": " + error.what());
-        connection.Close("server error");
+    session->inputHeld = true;
+    for (const wire::ToServer& message : batch) {
+        try {
+            Dispatch(*session, message);
+        } catch (const std::exception& error) {
+            log_.Write("error: " + std::string(wire::Word(message)) + " from " + Who(*session) + ": " + error.what());
+            session->link.Close("server error");
+        }
+        if (!session->link.IsOpen())
+            return;
     }
+    session->ReadOn();
 }
 
-void Server::OnClosed(std::uint64_t connectionId, const std::string& reason)
+void Server::OnClosed(ConnectionId id, const std::string& reason)
 {
-    const auto it = sessions_.find(connectionId);
+    const auto it = sessions_.find(id);
     if (it == sessions_.end())
         return;
     Session& session = *it->second;
-    if (!stopping_)
+    if (!stopping_ && session.logDisconnect)
         log_.Write("disconnect " + Who(session) + ": " + reason);
     lobby_.Leave(session);
     game_.Leave(session);
@@ -205,8 +137,6 @@ void Server::Dispatch(Session& session, const wire::ToServer& message)
     case SessionState::AwaitingLogin:
         if (const auto* login = std::get_if<Login>(&message))
             desk_.OnLogin(session, *login);
-        if (session.state != SessionState::AwaitingLogin)
-            session.connection->SetMaxStringLength(ConnectionLimits{}.maxStringLength);
         return;  // nothing else is served before a login
     case SessionState::AwaitingRegistration:
         if (const auto* newPlayer = std::get_if<NewPlayer>(&message))
@@ -217,17 +147,17 @@ void Server::Dispatch(Session& session, const wire::ToServer& message)
     default:
         return;
     }
-    std::visit(Overloaded{
-                   [&](const Score& score) { game_.OnScore(session, score); },
-                   [&](const Peek&) { game_.OnPeek(session); }, [&](const TopTen&) { game_.SendTopTen(session); },
-                   [&](const Hall&) { session.connection->Send(hall_.Message()); },
-                   [&](const PlayerList&) { SendPlayerList(session); },
-                   [&](const SendMess& sent) { OnSendMessage(session, sent); },
-                   [&](const SendProfile& request) { OnSendProfile(session, request); },
-                   [&](const NewQuestion& submitted) { OnNewQuestion(session, submitted); },
-                   [](const auto&) {},  // a second "LOGIN" or "NEWPLAYER" changes nothing
-               },
-               message);
+    std::visit(
+        Overloaded{
+            [&](const Score& score) { game_.OnScore(session, score); }, [&](const Peek&) { game_.OnPeek(session); },
+            [&](const TopTen&) { game_.SendTopTen(session); }, [&](const Hall&) { session.link.Send(hall_.Message()); },
+            [&](const PlayerList&) { SendPlayerList(session); },
+            [&](const SendMess& sent) { OnSendMessage(session, sent); },
+            [&](const SendProfile& request) { OnSendProfile(session, request); },
+            [&](const NewQuestion& submitted) { OnNewQuestion(session, submitted); },
+            [](const auto&) {},  // a second "LOGIN" or "NEWPLAYER" changes nothing
+        },
+        message);
 }
 
 void Server::Admit(Session& session, const std::string& how)
@@ -237,25 +167,21 @@ void Server::Admit(Session& session, const std::string& how)
     if (previous) {
         previous->state = SessionState::Replaced;
         game_.Leave(*previous);
-        previous->connection->Close("replaced by a new login of the same player");
+        previous->link.Close("replaced by a new login of the same player");
     }
     game_.Join(session);
     log_.Write(how + (previous ? "; the earlier connection of this player was closed" : ""));
-    session.connection->ResumeInput();
 }
 
 void Server::SendPlayerList(Session& session)
 {
-    session.connection->Send(wire::Encode(wire::to_client::PlayMess{lobby_.OthersThan(session)}));
+    session.link.Send(wire::Encode(wire::to_client::PlayMess{lobby_.OthersThan(session)}));
 }
 
 void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& message)
 {
     const std::string& recipientName = message.recipient;
-    const std::string text = message.text.substr(0, kMaxMessageText);
-    const auto tell = [&](const std::string& note) {
-        session.connection->Send(wire::Encode(wire::to_client::RecMess{note}));
-    };
+    const auto tell = [&](const std::string& note) { session.link.Send(wire::Encode(wire::to_client::RecMess{note})); };
     if (!session.messages.TryTake()) {
         tell("Not sent to " + recipientName + ": too many messages at once, please wait a moment.");
         return;
@@ -265,14 +191,14 @@ void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& me
         tell(recipientName + " is not connected, so the message was not delivered.");
         return;
     }
-    recipient->connection->Send(wire::Encode(wire::to_client::RecMess{session.name + ": " + text}));
+    recipient->link.Send(wire::Encode(wire::to_client::RecMess{session.name + ": " + message.text}));
 }
 
 void Server::OnSendProfile(Session& session, const wire::to_server::SendProfile& request)
 {
     const Profile profile = store_.LoadProfile(cp1252::ToUtf8(request.playerName)).value_or(Profile{});
     const auto wireText = [](const std::string& utf8) { return cp1252::FromUtf8(utf8); };
-    session.connection->Send(wire::Encode(wire::to_client::RecProfile{
+    session.link.Send(wire::Encode(wire::to_client::RecProfile{
         wireText(profile.country), wireText(profile.cityState), wireText(profile.email), wireText(profile.team),
         wireText(profile.info), wireText(profile.sex), profile.age, profile.averageScore, profile.gamesPlayed}));
 }

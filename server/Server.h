@@ -1,5 +1,7 @@
-// The game server: accepts connections, follows each client from its login on, and hands
-// each message to the part of the server that answers it.
+// The game's owner: follows each client from its login on, hands each message to the part of
+// the server that answers it, and runs the game. It runs on one thread, its loop, and knows the
+// connections only through the messages of ThreadMessages.h: what they read arrives as
+// ConnectionEvents, and what it says to them goes out through an Outbox.
 #pragma once
 
 #include <asio.hpp>
@@ -9,7 +11,6 @@
 
 #include "server/AccountDesk.h"
 #include "server/BackgroundWork.h"
-#include "server/Connection.h"
 #include "server/EventLog.h"
 #include "server/GameHost.h"
 #include "server/HallOfFame.h"
@@ -17,33 +18,33 @@
 #include "server/ServeSettings.h"
 #include "server/Session.h"
 #include "server/Store.h"
+#include "server/ThreadMessages.h"
 
 namespace server {
 
-class Server : public ConnectionHandler {
+class Server : public ConnectionEvents {
 public:
-    static constexpr std::uint32_t kMaxStringBeforeLogin = 4096;
-    static constexpr std::size_t kMaxMessageText = 1000;
     static constexpr std::size_t kMaxSubmittedQuestion = 1000;
     static constexpr std::size_t kMaxSubmittedAnswer = 200;
     static constexpr int kMaxPendingPerPlayer = 100;
 
-    Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log);
+    Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
+           Outbox& outbox);
 
-    // Listens, and stops cleanly on SIGINT or SIGTERM. Throws when the address cannot be used.
+    // Starts the games' clock and the watch on clients that do not log in.
     void Start();
+    // Closes every connection and lets every queued store write finish.
     void Stop();
 
-    void OnMessage(Connection& connection, wire::ToServer& message) override;
-    void OnClosed(std::uint64_t connectionId, const std::string& reason) override;
+    bool OnOpened(ConnectionId id, const std::string& address, const std::string& peer) override;
+    void OnMessages(ConnectionId id, const std::vector<wire::ToServer>& batch) override;
+    void OnClosed(ConnectionId id, const std::string& reason) override;
 
 private:
-    void Listen();
-    void Accept();
     void Sweep();
     void Dispatch(Session& session, const wire::ToServer& message);
     void Admit(Session& session, const std::string& how);
-    Session* Find(std::uint64_t connectionId);
+    Session* Find(ConnectionId id);
     std::string Who(const Session& session) const;
 
     void SendPlayerList(Session& session);
@@ -51,21 +52,17 @@ private:
     void OnSendProfile(Session& session, const wire::to_server::SendProfile& request);
     void OnNewQuestion(Session& session, const wire::to_server::NewQuestion& submitted);
 
-    asio::io_context& loop_;
-    ServeSettings settings_;
+    const ServeSettings& settings_;
     Store& store_;
     EventLog& log_;
-    BackgroundWork work_;
+    BackgroundWork& work_;
+    Outbox& outbox_;
     HallOfFame hall_;
     GameHost game_;
     Lobby lobby_;
     AccountDesk desk_;
-    asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer sweepTimer_;
-    asio::steady_timer acceptRetry_;
-    asio::signal_set signals_;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Session>> sessions_;
-    std::uint64_t nextConnectionId_ = 1;
+    std::unordered_map<ConnectionId, std::unique_ptr<Session>> sessions_;
     bool stopping_ = false;
 };
 

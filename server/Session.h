@@ -5,10 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
 
-#include "server/Connection.h"
+#include "server/Link.h"
 #include "server/RateLimiter.h"
 
 namespace server {
@@ -27,10 +26,32 @@ struct ClientView {
 
 struct Session {
     static constexpr std::size_t kNotListed = std::numeric_limits<std::size_t>::max();
+    // Before its login a client can only log in, and a login is short; until it plays, it is
+    // served one message at a time, since the answer to one decides what the next may be.
+    static constexpr InputPace kBeforeLogin{4096, true};
+    static constexpr InputPace kRegistering{64 * 1024, true};
+    static constexpr InputPace kPlaying{64 * 1024, false};
 
-    std::shared_ptr<Connection> connection;
+    explicit Session(Link link) : link(std::move(link)) {}
+
+    // Lets the connection hand over its next input, unless a password hash or a new account
+    // is still being made for it: then this runs again once that is done.
+    void ReadOn()
+    {
+        if (!inputHeld || state == SessionState::CheckingPassword || state == SessionState::Registering)
+            return;
+        inputHeld = false;
+        link.Continue(state == SessionState::Playing         ? kPlaying
+                      : state == SessionState::AwaitingLogin ? kBeforeLogin
+                                                             : kRegistering);
+    }
+
+    Link link;
     SessionState state = SessionState::AwaitingLogin;
-    std::chrono::steady_clock::time_point connectedAt;
+    bool inputHeld = false;  // the connection waits for ReadOn before it hands over more
+    std::chrono::steady_clock::time_point connectedAt = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point askedToRegisterAt;  // when first sent "GETPLAYER"
+    bool logDisconnect = true;
     std::string loginName;  // as given in "LOGIN", for the log
     std::int64_t accountId = 0;
     std::string name;  // the account's name, as it travels

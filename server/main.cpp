@@ -7,9 +7,11 @@
 #include <exception>
 
 #include "server/AdminCommands.h"
+#include "server/BackgroundWork.h"
 #include "server/CommandLine.h"
 #include "server/EmbeddedBank.h"
 #include "server/EventLog.h"
+#include "server/Network.h"
 #include "server/PasswordHasher.h"
 #include "server/QuestionBank.h"
 #include "server/Server.h"
@@ -48,9 +50,23 @@ int Serve(const ServeSettings& settings)
         RaiseDescriptorLimit();
         Store store(settings.db);
         ImportBuiltInBank(store, log);
+        // The game's owner runs on this thread's loop; the connections on I/O threads of their own.
         asio::io_context loop(1);
-        Server server(loop, settings, store, log);
+        Network network(loop, settings, log);
+        BackgroundWork work(loop, settings.hashThreads, settings.db);
+        Server server(loop, settings, store, log, work, network);
+        network.Start(server);
         server.Start();
+        asio::signal_set signals(loop, SIGINT, SIGTERM);
+        signals.async_wait([&](const asio::error_code& ec, int signal) {
+            if (ec)
+                return;
+            log.Write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+            network.StopAccepting();
+            server.Stop();
+            network.Stop();
+            loop.stop();
+        });
         loop.run();
         return 0;
     } catch (const std::exception& error) {

@@ -16,11 +16,40 @@ protected:
         server = std::make_unique<ServerProcess>(dir.Path("log"), std::vector<std::string>{"--db", db});
     }
 
-    // An account made by a client that has gone again.
-    static void RegisterAndLeave(const std::string& name, const std::string& password)
+    void Restart(const std::vector<std::string>& more)
     {
-        WireClient client;
+        server.reset();
+        std::vector<std::string> options = {"--db", db};
+        options.insert(options.end(), more.begin(), more.end());
+        server = std::make_unique<ServerProcess>(dir.Path("log2"), options);
+    }
+
+    // An account made by a client that has gone again.
+    static void RegisterAndLeave(const std::string& name, const std::string& password,
+                                 const std::string& from = "127.0.0.1")
+    {
+        WireClient client(2, 0, from);
         client.Register({name, password});
+    }
+
+    // Whether a login gets in; false when the server closes the connection instead.
+    static bool LogsIn(const std::string& name, const std::string& password, const std::string& from)
+    {
+        WireClient client(2, 0, from);
+        try {
+            client.Login(name, password);
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }
+
+    static int Count(const std::string& text, const std::string& part)
+    {
+        int count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
     }
 
     TempDir dir;
@@ -106,6 +135,41 @@ TEST_F(Accounts, ASecondLoginClosesTheFirstConnection)
     second.Sync();
     EXPECT_TRUE(server->WaitForLog("; the earlier connection of this player was closed"));
     EXPECT_TRUE(server->WaitForLog(": replaced by a new login of the same player"));
+}
+
+TEST_F(Accounts, WrongPasswordsPauseTheLoginsOfTheirAddressBeforeAnyHash)
+{
+    RegisterAndLeave("ann", "right");
+    Restart({"--login-failures", "3"});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(LogsIn("ann", "guess " + std::to_string(i), "127.0.0.1"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(LogsIn("ann", "guess", "127.0.0.1"));
+    EXPECT_FALSE(LogsIn("ann", "right", "127.0.0.1")) << "every login from the address waits out the pause";
+    EXPECT_TRUE(LogsIn("ann", "right", "127.0.0.2")) << "another address logs in at once";
+
+    const std::string log = server->Log();
+    EXPECT_EQ(Count(log, ": wrong password, connection closed"), 3) << "no password was checked during the pause";
+    EXPECT_EQ(Count(log, "address 127.0.0.1: 3 wrong passwords within a minute; its logins are refused for 60 s"), 1)
+        << log;
+    EXPECT_EQ(Count(log, "disconnect "), 3) << "refused logins add no line each:\n" << log;
+}
+
+TEST_F(Accounts, AnAddressMakesABoundedNumberOfAccountsPerHour)
+{
+    Restart({"--accounts-per-hour", "2"});
+    RegisterAndLeave("ann", "pw");
+    RegisterAndLeave("bob", "pw");
+    for (const char* name : {"cy", "dee"}) {
+        WireClient client;
+        client.Send(wire::to_server::Login{name, "pw", "1.0.0.4"});
+        client.Await<wire::to_client::GetPlayer>();
+        client.Send(WireClient::NewPlayer({name, "pw"}));
+        EXPECT_TRUE(client.ClosedWithin(10s)) << name;
+    }
+    RegisterAndLeave("ed", "pw", "127.0.0.2");
+    EXPECT_EQ(QueryStore(db, "SELECT name FROM players ORDER BY name"), (std::vector<std::string>{"ann", "bob", "ed"}));
+    EXPECT_EQ(Count(server->Log(), "address 127.0.0.1: 2 new accounts within an hour;"), 1) << server->Log();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_P(HostileInput, ClosesOnlyTheOffendingConnection)
     const std::string db = dir.Path("store.db");
     PrepareStore(db, 20);
     auto options = FastGame(db, 3);
-    options.insert(options.end(), {"--incomplete-seconds", "1"});
+    options.insert(options.end(), {"--incomplete-seconds", "1", "--registration-seconds", "1"});
     ServerProcess server(dir.Path("log"), options);
     WireClient ann, bob;
     ann.Register({"ann", "pw"});
@@ -96,6 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
                        c.Send(wire::to_server::Login{std::string(5000, 'x'), "pw", "1.0.0.4"});
                    },
                    "LOGIN login name: a string is longer than this reader accepts"},
+        HostileRow{"HugeWordAnnounced", false,
+                   [](WireClient& c) {
+                       c.SendBytes(Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+                   },
+                   "unreadable input (command word: a string is longer than this reader accepts)"},
+        HostileRow{"StaysInTheRegistrationForm", false,
+                   [](WireClient& c) {
+                       c.Send(wire::to_server::Login{"newcomer", "pw", "1.0.0.4"});
+                       c.Await<wire::to_client::GetPlayer>();
+                   },
+                   "no registration within 1 s"},
         HostileRow{"UnknownWordAfterLogin", true, [](WireClient& c) { c.SendBytes(Word("POKE")); },
                    "unreadable input (unknown command word)"},
         HostileRow{"StringOver64KiB", true,

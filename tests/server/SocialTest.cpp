@@ -58,6 +58,24 @@ TEST_F(Social, MessagesGoToTheirRecipientWithTheSendersName)
     EXPECT_LT(delivered, 30);
 }
 
+TEST_F(Social, LongMessagesArriveWholeAndByteForByte)
+{
+    Start(20);
+    WireClient ann, bob;
+    ann.Register({"ann", "pw"});
+    bob.Register({"bob", "pw"});
+    for (const std::size_t length : {5000, 60000}) {
+        std::string text(length, ' ');
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>(1 + i % 255);
+        ann.Send(wire::to_server::SendMess{"bob", text});
+        EXPECT_EQ(bob.Await<wire::to_client::RecMess>().text, "ann: " + text) << length;
+    }
+    ann.Sync();
+    for (wire::ToClient message; ann.Next(message, 0ms);)
+        EXPECT_FALSE(std::holds_alternative<wire::to_client::RecMess>(message)) << "the sender is told nothing";
+}
+
 TEST_F(Social, ProfilesShowWhatWasRegistered)
 {
     Start(20);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,18 @@ namespace {
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& outPath, const std::string& errPath)
 {
     return SpawnProgram(ServerProcess::Binary(), arguments, outPath, errPath);
+}
+
+// A program built with a sanitizer writes what it finds to its standard error, which no test
+// reads in full: whatever the test saw, a report ends the test program, and shows the report.
+void AbortOnSanitizerReport(const std::string& output)
+{
+    for (const char* marker :
+         {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (output.find(marker) != std::string::npos) {
+            std::fprintf(stderr, "a program under test reported a sanitizer finding:\n%s\n", output.c_str());
+            std::abort();
+        }
 }
 
 }  // namespace
@@ -76,6 +89,8 @@ ServerProcess::ServerProcess(const std::string& logPath, const std::vector<std::
 {
     std::vector<std::string> serve = {"serve"};
     serve.insert(serve.end(), arguments.begin(), arguments.end());
+    if (const char* threads = std::getenv("VANTIX_SERVER_THREADS"))
+        serve.insert(serve.end(), {"--threads", threads});
     pid_ = Spawn(serve, "/dev/null", logPath_);
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (Log().find("listening on") == std::string::npos) {
@@ -101,6 +116,7 @@ int ServerProcess::Wait()
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+    AbortOnSanitizerReport(Log());
     return ExitStatus(status);
 }
 
@@ -137,7 +153,9 @@ CommandResult RunProgram(const std::string& binary, const std::vector<std::strin
     const pid_t pid = SpawnProgram(binary, arguments, dir.Path("out"), dir.Path("err"));
     int status = 0;
     waitpid(pid, &status, 0);
-    return {ExitStatus(status), ReadFile(dir.Path("out")), ReadFile(dir.Path("err"))};
+    CommandResult result{ExitStatus(status), ReadFile(dir.Path("out")), ReadFile(dir.Path("err"))};
+    AbortOnSanitizerReport(result.err);
+    return result;
 }
 
 }  // namespace server_test

@@ -42,7 +42,8 @@ std::string ReadFile(const std::string& path);
 
 class ServerProcess {
 public:
-    // Starts "vantix-server serve" with the arguments and waits until it listens.
+    // Starts "vantix-server serve" with the arguments and waits until it listens. With
+    // VANTIX_SERVER_THREADS set in the environment, the server runs that many I/O threads.
     ServerProcess(const std::string& logPath, const std::vector<std::string>& arguments);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;

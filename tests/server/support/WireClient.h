@@ -29,8 +29,9 @@ struct Registration {
 
 class WireClient {
 public:
-    // receiveBuffer > 0 sets the socket's receive buffer (a small one fills up fast).
-    explicit WireClient(std::uint16_t port = 2, int receiveBuffer = 0);
+    // receiveBuffer > 0 sets the socket's receive buffer (a small one fills up fast); source
+    // is the loopback address the connection comes from (any of 127.0.0.0/8).
+    explicit WireClient(std::uint16_t port = 2, int receiveBuffer = 0, const std::string& source = "127.0.0.1");
     ~WireClient();
     WireClient(const WireClient&) = delete;
     WireClient& operator=(const WireClient&) = delete;
