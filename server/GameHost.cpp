@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "wire/Cp1252.h"
 #include "server/LocalDate.h"
@@ -43,6 +44,8 @@ void GameHost::Join(Session& session)
 
 void GameHost::Leave(Session& session)
 {
+    if (session.awaitsTopTen)
+        std::erase(topTenWaiting_, &session);
     if (session.rosterIndex == Session::kNotListed)
         return;
     Session* last = roster_.back();
@@ -131,7 +134,10 @@ void GameHost::SendQuestion()
         if (number == 1)  // the client starts its game score afresh
             session->client.score = session->client.peekCost = 0;
     }
-    timer_.expires_at(questionSentAt_ + Seconds(timing_.questionSeconds + timing_.settleSeconds));
+    // Settled once the last honest report can have arrived, so that the tables asked for in
+    // the pause between questions already count this one.
+    const double open = timing_.questionSeconds + std::min(timing_.latencyAllowance, timing_.settleSeconds);
+    timer_.expires_at(questionSentAt_ + Seconds(open));
     timer_.async_wait([this](const asio::error_code& ec) {
         if (!ec && !stopped_)
             Settle();
@@ -167,7 +173,20 @@ void GameHost::OnPeek(Session& session)
     session.link.Send(wire::Encode(wire::to_client::RecPeek{same, static_cast<std::int32_t>(round_.Players())}));
 }
 
-void GameHost::SendTopTen(Session& session) { session.link.Send(topTen_); }
+void GameHost::SendTopTen(Session& session)
+{
+    // In the question's last countdown second the table waits for the settlement that is about
+    // to come, so that a player who asks as the question ends sees it counted: a client's
+    // countdown takes its first step at its next tick, so it can end up to a second early.
+    const double lastSecond =
+        timing_.questionSeconds * (ScoreRules::kCountdownSeconds - 1) / ScoreRules::kCountdownSeconds;
+    if (round_.Open() && Clock::now() >= questionSentAt_ + Seconds(lastSecond)) {
+        if (!std::exchange(session.awaitsTopTen, true))
+            topTenWaiting_.push_back(&session);
+        return;
+    }
+    session.link.Send(topTen_);
+}
 
 void GameHost::RankTopTen()
 {
@@ -198,10 +217,19 @@ void GameHost::Settle()
             row->totalTime += choice.seconds;
     }
     RankTopTen();
-    if (nextQuestion_ < questions_.size())
-        SendQuestion();
-    else
-        FinishGame();
+    for (Session* session : std::exchange(topTenWaiting_, {})) {
+        session->awaitsTopTen = false;
+        session->link.Send(topTen_);
+    }
+    timer_.expires_at(questionSentAt_ + Seconds(timing_.questionSeconds + timing_.settleSeconds));
+    timer_.async_wait([this](const asio::error_code& ec) {
+        if (ec || stopped_)
+            return;
+        if (nextQuestion_ < questions_.size())
+            SendQuestion();
+        else
+            FinishGame();
+    });
 }
 
 void GameHost::FinishGame()

@@ -1,6 +1,7 @@
 // Runs games one after another while anybody is logged in: sends each question, takes the
-// players' choices, settles the question after its time and the pause, and after the last
-// question commits the game's results and then names the winner.
+// players' choices, settles the question when its time (and the network's allowance) is up,
+// sends the next after the pause, and after the last question commits the game's results and
+// then names the winner.
 #pragma once
 
 #include <asio.hpp>
@@ -75,6 +76,7 @@ private:
     // Encoded when a question is settled; like the client's own score line, it shows peeks
     // bought since then only at the next settlement.
     SharedBytes topTen_;
+    std::vector<Session*> topTenWaiting_;  // for the settlement under way
 };
 
 }  // namespace server

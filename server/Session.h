@@ -58,6 +58,7 @@ struct Session {
     ClientView client;
     RateLimiter messages{10, 1.0};
     std::size_t rosterIndex = kNotListed;  // place among the game's players
+    bool awaitsTopTen = false;             // asked while its question was being settled
 };
 
 }  // namespace server

@@ -5,6 +5,7 @@ the reply, opens its profile, and sees the winner; the store then holds the acco
 game and its results. Screenshots of each step are left in the build folder."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -69,6 +70,10 @@ def main(source_dir, build_dir):
         game = screen.window("Orbelle")
         server_log_has("game 1 started", 60)
         desktop.wait_until(lambda: answer_lines(screen.capture(game)) == 5, 30, "the first question on screen")
+        # The countdown's labels and the hint's first letters, then an answer, as a person reads first.
+        desktop.wait_until(lambda: screen.capture(game).lines_of_text(450, 4 * L, 550, 6 * L) == 2, 10,
+                           "the countdown")
+        desktop.wait_until(lambda: screen.capture(game).lines_of_text(L, 16 * L, 450, 17 * L) == 1, 25, "the hint")
         screen.click(game, 100, 8 * L + L // 2)
         desktop.wait_until(lambda: screen.capture(game).count(L, 8 * L, 400, 9 * L, BLUE) > 0, 10,
                            "the chosen answer in blue")
@@ -86,6 +91,10 @@ def main(source_dir, build_dir):
             except AssertionError:
                 pass
         assert table, "the top ten did not open between the questions"
+        # Below its header, a row for each player the first question went to: it has been counted.
+        players = int(re.search(r"game 1 started with (\d+) players", screen.log("server.log")).group(1))
+        desktop.wait_until(lambda: screen.capture(table).lines_of_text(*dialog_point(8, 20), *dialog_point(280, 110))
+                           == players, 10, "a row for each of the %d players in the top ten" % players)
         shoot("top-ten")
         step('shoot("top-ten")')
         screen.key(table, "Return")

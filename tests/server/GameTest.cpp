@@ -237,4 +237,31 @@ TEST(Game, TheFirstGameCanHaveAShorterPauseThanTheOthers)
     EXPECT_FALSE(ann.Next(next, 1s)) << "the next game waits the game pause";
 }
 
+TEST(Game, TheTopTenAskedAsAQuestionEndsCountsIt)
+{
+    TempDir dir;
+    const std::string db = dir.Path("store.db");
+    PrepareStore(db, 5);
+    ServerProcess server(dir.Path("log"),
+                         {"--db", db, "--question-seconds", "0.5", "--settle-seconds", "3", "--latency-allowance", "1",
+                          "--game-pause-seconds", "0.2", "--questions-per-game", "2"});
+    HonestPlayer ann("ann");
+    ann.OnQuestion(ann.client.Await<wire::to_client::Question>());
+    const auto received = std::chrono::steady_clock::now();
+    ann.Choose(true, 0.1);
+
+    // As the client does when its countdown ends: the server's time for the question is up too,
+    // but reports may still be under way.
+    std::this_thread::sleep_until(received + 500ms);
+    ann.client.Send(wire::to_server::TopTen{});
+    wire::ToClient message;
+    ASSERT_TRUE(ann.client.Next(message, 5s));
+    const auto* table = std::get_if<wire::to_client::TopTen>(&message);
+    ASSERT_TRUE(table) << "question 2 came before the table";
+    ASSERT_EQ(table->rows.size(), 1u);
+    EXPECT_EQ(table->rows[0].score, 1000);
+    EXPECT_EQ(table->rows[0].lastAnswer, ann.answer);
+    EXPECT_EQ(ann.client.Await<wire::to_client::Question>(5s).questionNumber, 2);
+}
+
 }  // namespace
