@@ -86,9 +86,9 @@ void Network::Stop()
 
 void Network::Accept()
 {
-    // The socket belongs to the loop of the thread that will serve it from the start.
-    IoThread& thread = ThreadOf(nextId_);
-    acceptor_.async_accept(thread.Loop(), [this, &thread](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+    // Accepted on the owner's loop, so that an accept still pending when the server stops ends
+    // with that loop; the descriptor then moves to the loop of the thread that serves it.
+    acceptor_.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         if (!accepting_ || ec == asio::error::operation_aborted)
             return;
         if (ec) {
@@ -103,9 +103,13 @@ void Network::Accept()
         }
         const ConnectionId id = nextId_++;
         const auto [address, port] = PeerOf(socket);
-        if (owner_->OnOpened(id, address, address + ":" + port))
+        if (owner_->OnOpened(id, address, address + ":" + port)) {
+            IoThread& thread = ThreadOf(id);
+            const auto protocol = acceptor_.local_endpoint().protocol();
+            asio::ip::tcp::socket served(thread.Loop(), protocol, socket.release());
             asio::post(thread.Loop(),
-                       [&thread, id, socket = std::move(socket)]() mutable { thread.Serve(std::move(socket), id); });
+                       [&thread, id, socket = std::move(served)]() mutable { thread.Serve(std::move(socket), id); });
+        }
         Accept();
     });
 }

@@ -24,17 +24,7 @@ def main(source_dir, build_dir):
             "the login in the server's log")
         assert "GETPLAYER" in line, "the server's answer to an unknown name: " + line
 
-        # The form starts on the login name, filled in from the login; Tab leads through it.
-        form = screen.window("Player Information")
-        screen.key(form, "Tab", "Tab")
-        screen.type_into(form, "Dora Explorer")
-        screen.key(form, "Tab")
-        screen.type_into(form, "Springfield")
-        screen.key(form, "Tab")
-        screen.type_into(form, "USA")
-        screen.key(form, "Tab", "Tab", "Tab", "Tab", "F", "Tab", "ctrl+a")
-        screen.type_into(form, "30")
-        screen.key(form, "Return")
+        screen.register("Dora Explorer", "Springfield", "USA", "30")
         created = desktop.wait_until(
             lambda: next((l for l in screen.log("server.log").splitlines() if "account created and logged in" in l),
                          None), 15, "the new account in the server's log")

@@ -185,6 +185,20 @@ class Desktop:
         self.type_into(prompt, password)
         self.key(prompt, "Return")
 
+    def register(self, clean_name, city, country, age):
+        """Fills in the registration form, which starts on the login name that the login filled
+        in, as a person would with Tab, choosing "F", and presses Enter."""
+        form = self.window("Player Information")
+        self.key(form, "Tab", "Tab")
+        self.type_into(form, clean_name)
+        self.key(form, "Tab")
+        self.type_into(form, city)
+        self.key(form, "Tab")
+        self.type_into(form, country)
+        self.key(form, "Tab", "Tab", "Tab", "Tab", "F", "Tab", "ctrl+a")
+        self.type_into(form, age)
+        self.key(form, "Return")
+
     def click(self, window, x, y):
         """A left click at a point of the window's client area."""
         subprocess.run(["xdotool", "mousemove", "--sync", "--window", window, str(x), str(y), "click", "1"],

@@ -53,16 +53,7 @@ def main(source_dir, build_dir):
         client = screen.start_client()
         screen.log_in("erin", "pw 4711")
 
-        form = screen.window("Player Information")
-        screen.key(form, "Tab", "Tab")
-        screen.type_into(form, "Erin Quiz")
-        screen.key(form, "Tab")
-        screen.type_into(form, "Bergen")
-        screen.key(form, "Tab")
-        screen.type_into(form, "Norway")
-        screen.key(form, "Tab", "Tab", "Tab", "Tab", "F", "Tab", "ctrl+a")
-        screen.type_into(form, "34")
-        screen.key(form, "Return")
+        screen.register("Erin Quiz", "Bergen", "Norway", "34")
         server_log_has('registration "erin"', 30)
         screen.start([os.path.join(build_dir, "vantix-bot"), "--name", "Bot", "--count", "2", "--password", "bots",
                       "--seed", "7"], "bots.log")

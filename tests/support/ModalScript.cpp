@@ -32,6 +32,8 @@ ModalScript& ModalScript::When(const QString& title, Action action)
 ModalScript& ModalScript::When(const QString& what, std::function<QWidget*()> find, Action action)
 {
     m_steps.push_back({what, std::move(find), std::move(action)});
+    if (!m_timer.isActive())
+        m_timer.start(kPollMs);
     return *this;
 }
 
@@ -43,8 +45,10 @@ void ModalScript::Poll()
         Abort(m_failure);
         return;
     }
-    if (m_next == m_steps.size())
+    if (m_next == m_steps.size()) {
+        m_timer.stop();  // every step taken: nothing to look for until another is added
         return;
+    }
     if (!m_actingAtLoopLevels.empty() && QThread::currentThread()->loopLevel() <= m_actingAtLoopLevels.back())
         return;  // an action is letting events run; the next step waits for it
     QWidget* window = m_steps[m_next].find();
