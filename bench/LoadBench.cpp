@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -255,6 +256,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vantix-load-bench runs only in a private network namespace: %s\n", error.c_str());
             return 1;
         }
+        // Each run leaves the last one's connections closing; ports for both, in this
+        // namespace only (it is the benchmark's own), where the default range runs short.
+        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "1024 65535";
         // Every player is a descriptor here and another in the sender or the server, which inherit the limit.
         rlimit limit{1 << 20, 1 << 20};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {  // not allowed to raise the hard limit
@@ -266,9 +270,10 @@ int main(int argc, char** argv)
             options.players = {1000, 10000, static_cast<int>(limit.rlim_cur) - 100};
 
         std::printf("vantix-server against the floor of this machine (%u cores), on loopback\n", server::Cores());
-        std::printf("floor: a bare sender with %u threads sending the same QUESTION bytes to the same players,\n"
-                    "measured before and after the server; the server's ratio is to both floor runs together\n",
-                    server::Cores());
+        std::printf(
+            "floor: a bare sender with %u threads sending the same QUESTION bytes to the same players,\n"
+            "measured before and after the server; the server's ratio is to both floor runs together\n",
+            server::Cores());
         std::printf("%d questions measured per run, one every %g s; the players are one process, one thread\n\n",
                     options.questions, options.questionSeconds + kSettleSeconds);
         Benchmark benchmark(options);

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/DieWithParent.h"
+
 namespace test_support {
 namespace {
 
@@ -33,8 +35,10 @@ bool PortTakesConnections(std::uint16_t port)
 
 FtpServer::FtpServer(const std::string& folder) : m_logPath(MakeTempFolder() + "/ftp.log")
 {
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
+        test_support::DieWithParent(parent);
         const int log = open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);

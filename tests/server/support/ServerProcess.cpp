@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/DieWithParent.h"
+
 namespace server_test {
 namespace {
 
@@ -53,10 +55,12 @@ pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& ar
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
+        test_support::DieWithParent(parent);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(out, STDOUT_FILENO);
