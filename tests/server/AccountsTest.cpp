@@ -152,7 +152,8 @@ TEST_F(Accounts, WrongPasswordsPauseTheLoginsOfTheirAddressBeforeAnyHash)
     EXPECT_EQ(Count(log, ": wrong password, connection closed"), 3) << "no password was checked during the pause";
     EXPECT_EQ(Count(log, "address 127.0.0.1: 3 wrong passwords within a minute; its logins are refused for 60 s"), 1)
         << log;
-    EXPECT_EQ(Count(log, "disconnect "), 3) << "refused logins add no line each:\n" << log;
+    // (The other address's disconnect may be logged after this read, so it is left out.)
+    EXPECT_EQ(Count(log, "disconnect \"ann\" from 127.0.0.1:"), 3) << "refused logins add no line each:\n" << log;
 }
 
 TEST_F(Accounts, AnAddressMakesABoundedNumberOfAccountsPerHour)
