@@ -8,6 +8,7 @@
 #include "platform/CFont.h"
 #include "platform/WallClock.h"
 #include "screen/Picture.h"
+#include "windows/MessagingHost.h"
 #include "wire/Protocol.h"
 
 class CDC;
@@ -15,8 +16,10 @@ class CGameSocket;
 class CMessageDlg;
 
 // The game window: the one long-lived window of the program, and the shared context of the
-// game: connection, game state, font and pictures.
-class CGameDlg : public CDialog, public ServerMessageHandler {
+// game: connection, game state, font and pictures. Its members are defined in four files of
+// this folder: its start and end (GameDlg.cpp), the play (GameDlgPlay.cpp), the screen
+// (GameDlgScreen.cpp) and its side of the side windows (GameDlgSideWindows.cpp).
+class CGameDlg : public CDialog, public ServerMessageHandler, public MessagingHost {
 public:
     explicit CGameDlg(CWnd* pParent = nullptr);
     // The connection and the pictures serve the whole run; they go with the window object,
@@ -25,7 +28,7 @@ public:
 
     static constexpr const char* kFallbackAddress = "2.2.2.2";
 
-    // The server's messages (game/GameDlgPlay.cpp, windows/GameDlgSideWindows.cpp).
+    // The server's messages (GameDlgPlay.cpp, GameDlgSideWindows.cpp).
     void OnQuestion(CArchive& reader) override;
     void OnTopScores(CArchive& reader) override;
     void OnEndGame(CArchive& reader) override;
@@ -36,6 +39,11 @@ public:
     void OnPlayerList(CArchive& reader) override;
     void OnGetPlayer() override;
     void EndDialog(int nResult) override { CDialog::EndDialog(nResult); }
+
+    // The messaging window's view of this window (GameDlgSideWindows.cpp).
+    std::string& MessageLog() override;
+    CMessageDlg* MessageWindow() const override;
+    void ForgetMessageWindow() override;
 
     CGameSocket* m_pSocket = nullptr;
     CMessageDlg* m_pMessageDlg = nullptr;
@@ -72,7 +80,7 @@ public:
     Picture m_picWinner;
     HICON m_hIcon;
 
-    // The game screen (screen/GameDlgScreen.cpp).
+    // The game screen (GameDlgScreen.cpp).
     void TileBackground(CDC& dc, const Picture& picture);
     void PaintQuestion();
     void PaintAnswers();
@@ -80,7 +88,7 @@ public:
     void PaintCounters();
     void ShowWinner(const std::string& name, std::int32_t score);
 
-    // The play (game/GameDlgPlay.cpp).
+    // The play (GameDlgPlay.cpp).
     void MakeHint();
     void ChooseAnswer(int nAnswer);
 
@@ -94,7 +102,7 @@ protected:
     void OnPeek();
     void Settle();
 
-    // The buttons of the side windows (windows/GameDlgSideWindows.cpp).
+    // The buttons of the side windows (GameDlgSideWindows.cpp).
     void OnTopTen();
     void OnMessage();
     void OnHallOfFame();

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/GameDlg.h"
 #include "platform/Afx.h"
 #include "platform/CArchive.h"
 #include "platform/CSocketFile.h"
 #include "platform/CEdit.h"
 #include "platform/CListBox.h"
 #include "res/Resource.h"
+#include "windows/MessagingHost.h"
 #include "windows/ProfileDlg.h"
 
 BEGIN_MESSAGE_MAP(CMessageDlg, CDialog)
@@ -16,12 +16,14 @@ ON_BN_CLICKED(IDC_SEND, OnSend)
 ON_BN_CLICKED(IDC_PLAYER, OnPlayer)
 END_MESSAGE_MAP()
 
-CMessageDlg::CMessageDlg(CArchive* pArchive, CWnd* pParent) : CDialog(IDD_MESSAGE, pParent), m_pArchive(pArchive) {}
+CMessageDlg::CMessageDlg(CArchive* pArchive, MessagingHost& host, CWnd* pParent)
+    : CDialog(IDD_MESSAGE, pParent), m_pArchive(pArchive), m_pHost(&host)
+{
+}
 
 BOOL CMessageDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_pGameDlg = static_cast<CGameDlg*>(GetParent());
     m_pPlayerList = static_cast<CListBox*>(GetDlgItem(IDC_PLAYER_LIST));
     m_pPlayerList->SetColumnWidth(120);
     std::string name;
@@ -37,7 +39,7 @@ BOOL CMessageDlg::OnInitDialog()
 void CMessageDlg::RefreshLog()
 {
     auto* log = static_cast<CEdit*>(GetDlgItem(IDC_MESSAGE_LOG));
-    log->SetWindowText(m_pGameDlg->m_strMessageLog);
+    log->SetWindowText(m_pHost->MessageLog());
     log->LineScroll(9999);
 }
 
@@ -61,7 +63,7 @@ void CMessageDlg::OnSend()
     CWnd* input = GetDlgItem(IDC_MESSAGE_INPUT);
     const std::string text = input->GetWindowText();
     writer << std::string("SENDMESS") << recipient << text;
-    m_pGameDlg->m_strMessageLog += text + "\r\n";
+    m_pHost->MessageLog() += text + "\r\n";
     RefreshLog();
     input->SetWindowText("");
     input->SetFocus();
@@ -93,7 +95,7 @@ void CMessageDlg::ShowProfile(CArchive& reader)
 
 void CMessageDlg::OnOK()
 {
-    m_pGameDlg->m_pMessageDlg = nullptr;
+    m_pHost->ForgetMessageWindow();
     DestroyWindow();
 }
 
@@ -102,7 +104,7 @@ void CMessageDlg::OnCancel() { OnOK(); }
 void CMessageDlg::PostNcDestroy()
 {
     // Gone with the game window: that one no longer records it.
-    if (m_pGameDlg && m_pGameDlg->m_pMessageDlg == this)
-        m_pGameDlg->m_pMessageDlg = nullptr;
+    if (m_pHost->MessageWindow() == this)
+        m_pHost->ForgetMessageWindow();
     delete this;
 }

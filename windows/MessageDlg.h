@@ -3,16 +3,17 @@
 #include "platform/CDialog.h"
 
 class CArchive;
-class CGameDlg;
 class CListBox;
 class CSocketFile;
+class MessagingHost;
 
 // "Send a Message ": the modeless messaging window. It lists the players of the "PLAYMESS"
 // that opened it, shows the game window's message log, sends texts to the selected player
 // and asks for the selected player's profile. It deletes itself once its window is gone.
 class CMessageDlg : public CDialog {
 public:
-    explicit CMessageDlg(CArchive* pArchive, CWnd* pParent = nullptr);
+    // The host is the game window, which keeps the log and records the open window.
+    CMessageDlg(CArchive* pArchive, MessagingHost& host, CWnd* pParent = nullptr);
 
     // Shows the whole log, scrolled to its end.
     void RefreshLog();
@@ -38,5 +39,5 @@ private:
 
     CArchive* m_pArchive;  // the reader of the "PLAYMESS", used only while the window opens
     CListBox* m_pPlayerList = nullptr;
-    CGameDlg* m_pGameDlg = nullptr;
+    MessagingHost* m_pHost;
 };

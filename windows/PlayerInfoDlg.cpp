@@ -1,7 +1,5 @@
 #include "windows/PlayerInfoDlg.h"
 
-#include "app/GameDlg.h"
-#include "net/GameSocket.h"
 #include "platform/Afx.h"
 #include "platform/CArchive.h"
 #include "platform/CSocketFile.h"
@@ -34,8 +32,7 @@ void CPlayerInfoDlg::OnOK()
         AfxMessageBox("Please fill in all the fields");
         return;
     }
-    // The parent: the game window.
-    CArchive writer(static_cast<CGameDlg*>(GetParent())->m_pSocket->m_pFile, CArchive::store);
+    CArchive writer(m_pFile, CArchive::store);
     for (std::string* optional : {&m_strComments, &m_strEmail, &m_strTeam})
         if (optional->empty())
             *optional = "None.";

@@ -5,6 +5,8 @@
 
 #include "platform/CDialog.h"
 
+class CSocketFile;
+
 // "Player Information": the registration form the server asks for with "GETPLAYER". "OK"
 // sends the filled form as "NEWPLAYER"; Escape or the close box send nothing.
 class CPlayerInfoDlg : public CDialog {
@@ -21,6 +23,8 @@ public:
     std::string m_strSex;
     std::string m_strEmail;
     std::string m_strTeam;
+
+    CSocketFile* m_pFile = nullptr;  // the connection; set by the opener before DoModal
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

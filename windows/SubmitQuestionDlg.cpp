@@ -1,7 +1,5 @@
 #include "windows/SubmitQuestionDlg.h"
 
-#include "app/GameDlg.h"
-#include "net/GameSocket.h"
 #include "platform/Afx.h"
 #include "platform/CArchive.h"
 #include "platform/CSocketFile.h"
@@ -30,8 +28,7 @@ void CSubmitQuestionDlg::OnOK()
         AfxMessageBox("Please fill in the question.");
         return;
     }
-    // The owner: the game window.
-    CArchive writer(static_cast<CGameDlg*>(GetParent())->m_pSocket->m_pFile, CArchive::store);
+    CArchive writer(m_pFile, CArchive::store);
     for (std::string* answer : {&m_strAnswer1, &m_strAnswer2, &m_strAnswer3, &m_strAnswer4, &m_strAnswer5})
         if (answer->empty())
             *answer = "None given";

@@ -5,12 +5,12 @@
 #include "net/ReadMessage.h"
 #include "platform/CArchive.h"
 #include "platform/CSocketFile.h"
+#include "res/Resource.h"
 #include "windows/HallOfFameDlg.h"
 #include "windows/MessageDlg.h"
 #include "windows/PlayerInfoDlg.h"
 #include "windows/SubmitQuestionDlg.h"
 #include "windows/TopScoresDlg.h"
-#include "res/Resource.h"
 
 namespace {
 
@@ -33,6 +33,7 @@ void CGameDlg::OnHallOfFame() { SendWord(*m_pSocket, "HALL"); }
 void CGameDlg::OnNewQuestion()
 {
     CSubmitQuestionDlg form(GetParent());
+    form.m_pFile = m_pSocket->m_pFile;
     form.DoModal();
 }
 
@@ -69,7 +70,7 @@ void CGameDlg::OnReceiveProfile(CArchive& reader)
 
 void CGameDlg::OnPlayerList(CArchive& reader)
 {
-    m_pMessageDlg = new CMessageDlg(&reader);
+    m_pMessageDlg = new CMessageDlg(&reader, *this);
     m_pMessageDlg->m_pFile = m_pSocket->m_pFile;
     m_pMessageDlg->Create(IDD_MESSAGE, this);
     m_pMessageDlg->ShowWindow(SW_SHOW);
@@ -80,5 +81,12 @@ void CGameDlg::OnGetPlayer()
     CPlayerInfoDlg form(this);
     form.m_strLoginName = m_strName;
     form.m_strLoginPassword = m_strPassword;
+    form.m_pFile = m_pSocket->m_pFile;
     form.DoModal();
 }
+
+std::string& CGameDlg::MessageLog() { return m_strMessageLog; }
+
+CMessageDlg* CGameDlg::MessageWindow() const { return m_pMessageDlg; }
+
+void CGameDlg::ForgetMessageWindow() { m_pMessageDlg = nullptr; }
