@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <clocale>
 #include <exception>
 
 #include "platform/CException.h"
@@ -18,6 +19,10 @@ CWnd* AfxGetMainWnd() { return AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr; 
 
 void AfxWinInit()
 {
+    // Making the Qt application gave the C library the desktop's locale. Numbers are written
+    // and read as the protocol's tables state them ("%6.2f" is "  3.50" on any desktop);
+    // everything else, such as text input, keeps the desktop's locale.
+    std::setlocale(LC_NUMERIC, "C");
     // The faces the program names, and their metric-compatible stand-ins.
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Arial", "Liberation Sans");

@@ -12,8 +12,8 @@ class CWnd;
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 
-// Prepares the platform once the Qt application exists: fonts, and the rule that only the
-// application object ends the program.
+// Prepares the platform once the Qt application exists: fonts, numbers in the C locale, and
+// the rule that only the application object ends the program.
 void AfxWinInit();
 
 // Makes TCP sockets usable for the rest of the run; FALSE when the system offers none.

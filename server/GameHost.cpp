@@ -84,9 +84,9 @@ void GameHost::StartGame()
         questions_.clear();
     }
     if (questions_.empty()) {
-        log_.Write("error: no approved questions to play; trying again in " + std::to_string(timing_.gamePauseSeconds) +
-                   " s");
-        StartGameIn(std::max(timing_.gamePauseSeconds, 1.0));
+        const double retry = std::max(timing_.gamePauseSeconds, 1.0);
+        log_.Write("error: no approved questions to play; trying again in " + EventLog::Seconds(retry));
+        StartGameIn(retry);
         return;
     }
     ++gameNumber_;

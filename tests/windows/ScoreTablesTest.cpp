@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTableWidget>
 #include <functional>
 #include <vector>
 
@@ -19,30 +18,6 @@ using namespace test_support;
 using namespace wire::to_client;
 const std::string kTopTenRequest = wire::Encode(wire::to_server::TopTen{});
 const std::string kHallRequest = wire::Encode(wire::to_server::Hall{});
-
-// A list view as the player sees it: the headings with their widths, then the rows' cells.
-struct ListShown {
-    QStringList headings;
-    std::vector<int> widths;
-    std::vector<QStringList> rows;
-};
-
-ListShown Read(QWidget* window, int id)
-{
-    auto* table = qobject_cast<QTableWidget*>(Control(window, id));
-    ListShown shown;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        shown.headings << table->horizontalHeaderItem(column)->text();
-        shown.widths.push_back(table->columnWidth(column));
-    }
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < table->columnCount(); ++column)
-            cells << table->item(row, column)->text();
-        shown.rows.push_back(cells);
-    }
-    return shown;
-}
 
 class ScoreTables : public LoggedInTest {
 protected:

@@ -3,8 +3,10 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
+#include <vector>
 
 #include "tests/support/ModalScript.h"
 
@@ -31,6 +33,30 @@ inline void ClickThroughWindowSystem(QWidget* widget, QPoint at)
 {
     QWidget* window = widget->window();
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, at));
+}
+
+// A list view as the player sees it: the headings with their widths, then the rows' cells.
+struct ListShown {
+    QStringList headings;
+    std::vector<int> widths;
+    std::vector<QStringList> rows;
+};
+
+inline ListShown Read(QWidget* window, int id)
+{
+    auto* table = qobject_cast<QTableWidget*>(Control(window, id));
+    ListShown shown;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        shown.headings << table->horizontalHeaderItem(column)->text();
+        shown.widths.push_back(table->columnWidth(column));
+    }
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << table->item(row, column)->text();
+        shown.rows.push_back(cells);
+    }
+    return shown;
 }
 
 }  // namespace test_support
