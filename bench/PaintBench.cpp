@@ -88,14 +88,17 @@ void MeasurePainting()
                 dlg.TileBackground(dc, dlg.m_picCurrent);
             },
             400);
-        const double text = MicrosPerCall(
-            [&] {
-                CClientDC dc(&dlg);
-                dc.SelectObject(&dlg.m_fontArial);
-                CRect label{450, 4 * dlg.m_nLineHeight, 650, 5 * dlg.m_nLineHeight};
-                dc.DrawText("Time Left:", &label, DT_WORDBREAK);
-            },
-            400);
+        // One text as a step draws it: the same again, and one the screen has not shown before
+        // (each second of a question brings a few).
+        int drawn = 0;
+        const auto drawText = [&](const std::string& text) {
+            CClientDC dc(&dlg);
+            dc.SelectObject(&dlg.m_fontArial);
+            CRect label{450, 4 * dlg.m_nLineHeight, 650, 5 * dlg.m_nLineHeight};
+            dc.DrawText(text, &label, DT_WORDBREAK);
+        };
+        const double text = MicrosPerCall([&] { drawText("Time Left:"); }, 400);
+        const double newText = MicrosPerCall([&] { drawText("Points " + std::to_string(++drawn)); }, 400);
         const double step = MicrosPerCall([&] { dlg.PaintCounters(); }, 400);
         const double repaint = MicrosPerCall([&] { dlg.SendMessage({MessageKind::Paint}); }, 100);
         DeleteObject(whole);
@@ -107,7 +110,8 @@ void MeasurePainting()
         std::printf("%-44s %9.1f us   %.2f x the block copy (goal: at most 4)\n", "full repaint (OnPaint)", repaint,
                     repaint / copy);
         std::printf("%-44s %9.1f us\n", "  of a step: the background of the hint line", band);
-        std::printf("%-44s %9.1f us\n", "  of a step: one text, laid out before", text);
+        std::printf("%-44s %9.1f us\n", "  of a step: one text, drawn before", text);
+        std::printf("%-44s %9.1f us\n", "  of a step: one text, drawn the first time", newText);
     });
 }
 

@@ -3,51 +3,18 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStaticText>
-#include <unordered_map>
+#include <QPaintDevice>
 
 #include "platform/CFont.h"
 #include "platform/CRgn.h"
 #include "platform/qt/GdiObjects.h"
-#include "platform/qt/QtText.h"
+#include "platform/qt/RenderedText.h"
 
 namespace {
 
 QColor ToQColor(COLORREF color) { return QColor(GetRValue(color), GetGValue(color), GetBValue(color)); }
 
 QRect ToQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
-
-// Texts laid out once and drawn many times: the screen draws the same labels, answers and
-// questions over and over, and laying text out costs more than drawing it.
-struct LayoutKey {
-    std::string text;
-    QString font;
-    int wrapWidth;
-    bool operator==(const LayoutKey&) const = default;
-};
-
-struct LayoutKeyHash {
-    std::size_t operator()(const LayoutKey& key) const
-    {
-        return std::hash<std::string>()(key.text) ^ (qHash(key.font) * 31) ^ static_cast<std::size_t>(key.wrapWidth);
-    }
-};
-
-const QStaticText& LaidOut(const std::string& text, const GdiFont& font, int wrapWidth)
-{
-    constexpr std::size_t kRemembered = 256;
-    static std::unordered_map<LayoutKey, QStaticText, LayoutKeyHash> layouts;
-    LayoutKey key{text, font.key, wrapWidth};
-    if (const auto found = layouts.find(key); found != layouts.end())
-        return found->second;
-    if (layouts.size() >= kRemembered)
-        layouts.clear();
-    QStaticText layout(ToQString(text));
-    layout.setTextFormat(Qt::PlainText);
-    layout.setTextWidth(wrapWidth);
-    layout.prepare(QTransform(), font.font);
-    return layouts.emplace(std::move(key), std::move(layout)).first->second;
-}
 
 }  // namespace
 
@@ -62,17 +29,12 @@ void CDC::Touch(const QRect& area)
     *m_pChanged |= m_pPainter->hasClipping() ? area & m_pPainter->clipBoundingRect().toAlignedRect() : area;
 }
 
-void CDC::AttachPainter(QPainter* painter)
-{
-    m_pPainter = painter;
-    ApplyTextSettings();
-}
+void CDC::AttachPainter(QPainter* painter) { m_pPainter = painter; }
 
 CFont* CDC::SelectObject(CFont* pFont)
 {
     CFont* previous = m_pFont;
     m_pFont = pFont;
-    ApplyTextSettings();
     return previous;
 }
 
@@ -95,7 +57,6 @@ COLORREF CDC::SetTextColor(COLORREF color)
 {
     const COLORREF previous = m_textColor;
     m_textColor = color;
-    ApplyTextSettings();
     return previous;
 }
 
@@ -103,7 +64,6 @@ COLORREF CDC::SetBkColor(COLORREF color)
 {
     const COLORREF previous = m_bkColor;
     m_bkColor = color;
-    ApplyTextSettings();
     return previous;
 }
 
@@ -111,18 +71,7 @@ int CDC::SetBkMode(int nBkMode)
 {
     const int previous = m_nBkMode;
     m_nBkMode = nBkMode;
-    ApplyTextSettings();
     return previous;
-}
-
-void CDC::ApplyTextSettings()
-{
-    if (!m_pPainter)
-        return;
-    m_pPainter->setFont(m_pFont && m_pFont->m_hObject ? m_pFont->m_hObject->font : QApplication::font());
-    m_pPainter->setPen(ToQColor(m_textColor));
-    m_pPainter->setBackground(ToQColor(m_bkColor));
-    m_pPainter->setBackgroundMode(m_nBkMode == OPAQUE ? Qt::OpaqueMode : Qt::TransparentMode);
 }
 
 int CDC::DrawText(const std::string& text, CRect* pRect, UINT nFormat)
@@ -132,29 +81,43 @@ int CDC::DrawText(const std::string& text, CRect* pRect, UINT nFormat)
     const QRect rect = ToQRect(*pRect);
     static const GdiFont systemFont{QApplication::font(), QApplication::font().key()};
     const GdiFont& font = m_pFont && m_pFont->m_hObject ? *m_pFont->m_hObject : systemFont;
-    const QStaticText& layout = LaidOut(text, font, (nFormat & DT_WORDBREAK) ? std::max(rect.width(), 1) : -1);
-    m_pPainter->save();
-    if (!(nFormat & DT_NOCLIP))
-        m_pPainter->setClipRect(rect, m_pPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    if (m_nBkMode == OPAQUE)
-        m_pPainter->fillRect(QRect(rect.topLeft(), layout.size().toSize()), ToQColor(m_bkColor));
-    m_pPainter->drawStaticText(rect.topLeft(), layout);
-    Touch(QRect(rect.topLeft(), layout.size().toSize()) & rect);
-    m_pPainter->restore();
-    return static_cast<int>(layout.size().height());
+    const RenderedText& rendered = RenderText(text, font, (nFormat & DT_WORDBREAK) ? std::max(rect.width(), 1) : -1,
+                                              ToQColor(m_textColor).rgb(), m_pPainter->device()->devicePixelRatio());
+    const bool clipped = !(nFormat & DT_NOCLIP);
+    // An opaque background covers what the text of each line covers, not the whole rectangle.
+    if (m_nBkMode == OPAQUE) {
+        for (const QRect& line : rendered.lines) {
+            const QRect background = clipped ? line.translated(rect.topLeft()) & rect : line.translated(rect.topLeft());
+            m_pPainter->fillRect(background, ToQColor(m_bkColor));
+            Touch(background);
+        }
+    }
+    if (rendered.glyphs.isNull())
+        return rendered.height;
+    const QRect image(rect.topLeft() + rendered.offset, rendered.glyphs.deviceIndependentSize().toSize());
+    const QRect shown = clipped ? image & rect : image;
+    if (shown.isEmpty())
+        return rendered.height;
+    const qreal ratio = rendered.glyphs.devicePixelRatio();
+    m_pPainter->drawImage(shown.topLeft(), rendered.glyphs,
+                          QRectF(QPointF(shown.topLeft() - image.topLeft()) * ratio, QSizeF(shown.size()) * ratio));
+    Touch(shown);
+    return rendered.height;
 }
 
 BOOL CDC::Rectangle(const CRect* pRect)
 {
     if (!m_pPainter || pRect->Width() <= 0 || pRect->Height() <= 0)
         return FALSE;
-    m_pPainter->fillRect(ToQRect(*pRect), Qt::white);
-    m_pPainter->save();
-    m_pPainter->setPen(QPen(Qt::black, 0));
-    m_pPainter->setBrush(Qt::NoBrush);
-    m_pPainter->drawRect(pRect->left, pRect->top, pRect->Width() - 1, pRect->Height() - 1);
-    m_pPainter->restore();
-    Touch(ToQRect(*pRect));
+    // The outline as four bands one pixel wide, so that at any pixel ratio it covers exactly
+    // the rectangle's outermost pixels.
+    const QRect rect = ToQRect(*pRect);
+    m_pPainter->fillRect(rect, Qt::white);
+    for (const QRect& side :
+         {QRect(rect.left(), rect.top(), rect.width(), 1), QRect(rect.left(), rect.bottom(), rect.width(), 1),
+          QRect(rect.left(), rect.top(), 1, rect.height()), QRect(rect.right(), rect.top(), 1, rect.height())})
+        m_pPainter->fillRect(side, Qt::black);
+    Touch(rect);
     return TRUE;
 }
 

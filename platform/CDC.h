@@ -89,8 +89,6 @@ private:
     // Notes that drawing changed this part of the target, as far as the clip lets it.
     void Touch(const QRect& area);
 
-    void ApplyTextSettings();
-
     CFont* m_pFont = nullptr;
     HPALETTE m_hPalette = nullptr;
     HBITMAP m_hBitmap = nullptr;  // of a memory context

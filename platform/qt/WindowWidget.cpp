@@ -28,8 +28,17 @@ WindowWidget::WindowWidget(CWnd& owner, QWidget* parent, Qt::WindowFlags flags)
 
 QImage& WindowWidget::BackingImage()
 {
-    if (m_backing.size() != size()) {
-        m_backing = QImage(size(), QImage::Format_RGB32);
+    // The image has the screen's pixels, so that text and lines are drawn at its resolution;
+    // drawing contexts place everything in the window's own (logical) pixels.
+    const qreal ratio = devicePixelRatio();
+    if (m_backing.deviceIndependentSize() != QSizeF(size()) || m_backing.devicePixelRatio() != ratio) {
+        if (!m_backing.isNull()) {
+            // A new size or screen: what was drawn is gone, so the window paints itself anew.
+            m_bExposed = true;
+            update();
+        }
+        m_backing = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+        m_backing.setDevicePixelRatio(ratio);
         m_backing.setDotsPerMeterX(kDotsPerMeter);
         m_backing.setDotsPerMeterY(kDotsPerMeter);
         m_backing.fill(palette().color(QPalette::Window));

@@ -19,7 +19,8 @@ public:
     void Detach() { m_pOwner = nullptr; }
     CWnd* Owner() const { return m_pOwner; }
 
-    // The image the size of the client area that drawing contexts paint on.
+    // The image the size of the client area, in the screen's pixels, that drawing contexts
+    // paint on.
     QImage& BackingImage();
 
 protected:

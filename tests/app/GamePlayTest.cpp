@@ -282,13 +282,12 @@ TEST_F(GamePlay, TheWinnerBannerStandsOverTheWinnerPicture)
         const std::string status = Dlg().m_strStatus;
         ASSERT_TRUE(session.Deliver(wire::Encode(wire::to_client::EndGame{"Ann", 5000}),
                                     [&] { return session.Screen().pixelColor(395, 6 * L() - 3) == kWhite; }));
-        const QImage screen = session.Screen();
-        EXPECT_EQ(screen.pixelColor(L(), 2 * L()), kBlack) << "the box's border";
-        EXPECT_EQ(screen.pixelColor(399, 6 * L() - 1), kBlack);
+        const QImage winner = Picture("WINNER.BMP");
+        EXPECT_TRUE(session.BannerFramed(winner)) << "the whole border, also beside the text";
         EXPECT_TRUE(session.Shows("The game winner was Ann with a score of 5000.  Congratulations Ann !",
                                   {L() + 1, 2 * L() + 1, 399 - L() - 1, 4 * L() - 2}, kBlack));
-        const QImage winner = Picture("WINNER.BMP");
-        EXPECT_EQ(screen.pixelColor(605, 380), winner.pixelColor(605 % winner.width(), 380 % winner.height()));
+        EXPECT_TRUE(session.Fills({L() + 1, 5 * L(), 398 - L(), L() - 1}, kWhite)) << "below the text";
+        EXPECT_TRUE(session.ShowsPicture({400, 0, 210, 391}, winner));
         EXPECT_EQ(Dlg().m_strStatus, status) << "nothing else changes";
     }));
 }

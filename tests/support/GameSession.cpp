@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
+#include <array>
+#include <functional>
 
 #include "app/GameDlg.h"
 #include "platform/qt/GdiObjects.h"
@@ -77,10 +79,29 @@ QImage GameSession::Screen() const { return static_cast<WindowWidget*>(m_widget)
 
 int GameSession::L() const { return m_dlg->m_nLineHeight; }
 
+namespace {
+
+// Calls `check` with each screen pixel of an area of the window and its colour; false as soon
+// as one call is.
+bool EachPixel(const QImage& screen, const QRect& area, const std::function<bool(QPoint, QColor)>& check)
+{
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    const QRect visible = pixels.intersected(screen.rect());
+    for (int y = visible.top(); y <= visible.bottom(); ++y)
+        for (int x = visible.left(); x <= visible.right(); ++x)
+            if (!check(QPoint(x, y), screen.pixelColor(x, y)))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 bool GameSession::Shows(const std::string& text, const QRect& area, QColor colour) const
 {
     const QImage screen = Screen();
     QImage glyphs(screen.size(), QImage::Format_ARGB32);
+    glyphs.setDevicePixelRatio(screen.devicePixelRatio());
     glyphs.fill(Qt::transparent);
     {
         QPainter painter(&glyphs);
@@ -89,22 +110,45 @@ bool GameSession::Shows(const std::string& text, const QRect& area, QColor colou
         painter.setClipRect(area);
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ToQString(text));
     }
-    const QRect visible = area.intersected(screen.rect());
-    for (int y = visible.top(); y <= visible.bottom(); ++y)
-        for (int x = visible.left(); x <= visible.right(); ++x)
-            if ((qAlpha(glyphs.pixel(x, y)) != 0) != (screen.pixelColor(x, y) == colour))
-                return false;
-    return true;
+    return EachPixel(screen, area,
+                     [&](QPoint at, QColor shown) { return (qAlpha(glyphs.pixel(at)) != 0) == (shown == colour); });
 }
 
 bool GameSession::Lacks(const QRect& area, QColor colour) const
 {
+    return EachPixel(Screen(), area, [&](QPoint, QColor shown) { return shown != colour; });
+}
+
+bool GameSession::Fills(const QRect& area, QColor colour) const
+{
+    return EachPixel(Screen(), area, [&](QPoint, QColor shown) { return shown == colour; });
+}
+
+bool GameSession::ShowsPicture(const QRect& area, const QImage& picture) const
+{
     const QImage screen = Screen();
-    const QRect visible = area.intersected(screen.rect());
-    for (int y = visible.top(); y <= visible.bottom(); ++y)
-        for (int x = visible.left(); x <= visible.right(); ++x)
-            if (screen.pixelColor(x, y) == colour)
-                return false;
+    const qreal ratio = screen.devicePixelRatio();
+    return EachPixel(screen, area, [&](QPoint at, QColor shown) {
+        const int x = static_cast<int>(at.x() / ratio), y = static_cast<int>(at.y() / ratio);
+        return shown == picture.pixelColor(x % picture.width(), y % picture.height());
+    });
+}
+
+bool GameSession::BannerFramed(const QImage& picture) const
+{
+    const QRect box(L(), 2 * L(), 400 - L(), 4 * L());
+    const QRect around = box.adjusted(-1, -1, 1, 1);
+    const auto sides = [](const QRect& rect) {
+        return std::array<QRect, 4>{
+            QRect(rect.left(), rect.top(), rect.width(), 1), QRect(rect.left(), rect.bottom(), rect.width(), 1),
+            QRect(rect.left(), rect.top(), 1, rect.height()), QRect(rect.right(), rect.top(), 1, rect.height())};
+    };
+    for (const QRect& side : sides(box))
+        if (!Fills(side, Qt::black))
+            return false;
+    for (const QRect& side : sides(around))
+        if (!ShowsPicture(side, picture))
+            return false;
     return true;
 }
 

@@ -44,13 +44,22 @@ public:
     void Click(int x, int y);
     // What the server received after "LOGIN".
     std::string Sent() const;
-    // What the window's client area shows.
+    // What the window's client area shows, in the screen's pixels.
     QImage Screen() const;
-    // Whether the area shows exactly this text in this colour in the screen font, and no
-    // other pixel of that colour: each line in its one colour, with no trace of another.
+    // Areas are in the window's own pixels; each check looks at every screen pixel they cover.
+    // Whether the area shows exactly this text in this colour in the screen font, drawn at the
+    // screen's resolution, and no other pixel of that colour: each line in its one colour,
+    // with no trace of another.
     bool Shows(const std::string& text, const QRect& area, QColor colour) const;
     // Whether no pixel of the area has this colour.
     bool Lacks(const QRect& area, QColor colour) const;
+    // Whether every pixel of the area has this colour.
+    bool Fills(const QRect& area, QColor colour) const;
+    // Whether the area shows the picture tiled from the window's top-left corner.
+    bool ShowsPicture(const QRect& area, const QImage& picture) const;
+    // Whether the winner banner's box (from L to 400 across, from 2L to 6L down) has its
+    // whole border, one window pixel wide, in black, and the picture shows right outside it.
+    bool BannerFramed(const QImage& picture) const;
     // The line height L of the screen's layout.
     int L() const;
 
