@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <QImage>
+#include <QRegion>
 #include <filesystem>
 
 #include "app/GameDlg.h"
@@ -125,6 +126,102 @@ TEST_F(GamePlay, AChangedChoiceLocksInThePointsLeftThenAndTheSameChoiceSendsNoth
         EXPECT_EQ(Dlg().m_nScore, 789) << "the points locked in by the latest choice";
         EXPECT_TRUE(session.Shows("You got it right!", StatusLine(), kBlack));
         EXPECT_TRUE(session.Shows("Your score: 789", ScoreArea(), kBlack));
+    }));
+}
+
+// Each question's latest choice counts its own time in the sum: a changed choice replaces
+// its question's time, and "QUESTION" starts the next question's time at zero.
+TEST_F(GamePlay, EachQuestionsLatestChoiceAddsItsOwnTime)
+{
+    ASSERT_TRUE(session.Play([&] {
+        session.SetClock(100, 0);
+        Ask(2, 5);
+        session.Seconds(1);
+        session.SetClock(104, 250);
+        ClickAnswer(1);
+        session.SetClock(106, 500);
+        ClickAnswer(2);
+        session.Seconds(29);  // settled, wrong: nothing won
+        session.SetClock(200, 900);
+        Ask(3, 5);
+        session.Seconds(1);
+        session.SetClock(203, 900);
+        ClickAnswer(3);
+        const std::string expected = Score(0, 1, 0, 4.25, 4.25) + Score(0, 2, 1, 6.5, 6.5) + Score(0, 3, 0, 9.5, 3.0);
+        EXPECT_EQ(SentAtLeast(expected.size()), expected);
+    }));
+}
+
+// Until the first countdown step of a question the points left are those shown before it:
+// 0 before any question, the last value of the question before.
+TEST_F(GamePlay, AChoiceBeforeTheFirstStepLocksInThePointsShownBeforeIt)
+{
+    ASSERT_TRUE(session.Play([&] {
+        Ask(1, 1);
+        ClickAnswer(1);
+        session.Seconds(30);
+        EXPECT_TRUE(session.Shows("You got it right!", StatusLine(), kBlack));
+        EXPECT_TRUE(session.Shows("Your score: 0", ScoreArea(), kBlack));
+        EXPECT_TRUE(session.Shows("52", PointsValue(), kRed)) << "the last value stays shown";
+        Ask(2, 3);
+        ClickAnswer(3);
+        session.Seconds(30);
+        EXPECT_TRUE(session.Shows("Your score: 52", ScoreArea(), kBlack));
+        const std::string expected = Score(0, 1, 0, 0.0, 0.0) + Score(52, 3, 0, 0.0, 0.0);
+        EXPECT_EQ(SentAtLeast(expected.size()), expected);
+    }));
+}
+
+// A peek while a question is open reports the chosen answer as both the answer and the one
+// before it, and the points that answer locked in when it is right, not those left now.
+TEST_F(GamePlay, APeekDuringAQuestionReportsTheChoiceAndItsLockedInPoints)
+{
+    ASSERT_TRUE(session.Play([&] {
+        session.SetClock(100, 0);
+        Ask(2, 2);
+        session.Seconds(15);  // 789 points left
+        session.SetClock(115, 0);
+        ClickAnswer(2);
+        session.Seconds(5);  // 526 left now
+        ClickButton(session.Widget(), IDC_PEEK);
+        session.SetClock(121, 0);
+        ClickAnswer(4);  // wrong: no points
+        ClickButton(session.Widget(), IDC_PEEK);
+        const std::string peek = wire::Encode(wire::to_server::Peek{});
+        const std::string expected = Score(789, 2, 0, 15.0, 15.0) + Score(689, 2, 2, 15.0, 15.0) + peek +
+                                     Score(-100, 4, 2, 21.0, 21.0) + Score(-200, 4, 4, 21.0, 21.0) + peek;
+        EXPECT_EQ(SentAtLeast(expected.size()), expected);
+    }));
+}
+
+// A countdown step changes the counters with their labels and the hint line and no other
+// pixel: not the question, the answers, the status, nor a winner banner standing over them.
+TEST_F(GamePlay, ACountdownStepRepaintsOnlyTheCountersAndTheHint)
+{
+    ASSERT_TRUE(session.Play([&] {
+        const QRegion repainted = QRegion(450, 4 * L(), 200, 2 * L()) + HintLine();
+        const auto expectOnlyRepaintedChanges = [&](const char* when) {
+            const QImage before = session.Screen();
+            session.Seconds(1);
+            const QImage after = session.Screen();
+            int inside = 0, outside = 0;
+            for (int y = 0; y < after.height(); ++y)
+                for (int x = 0; x < after.width(); ++x)
+                    if (before.pixel(x, y) != after.pixel(x, y))
+                        ++(repainted.contains(QPoint(x, y)) ? inside : outside);
+            EXPECT_GT(inside, 0) << when;
+            EXPECT_EQ(outside, 0) << when;
+        };
+        Ask(2, 1);
+        session.Seconds(3);
+        ClickAnswer(2);
+        ASSERT_TRUE(session.Deliver(wire::Encode(wire::to_client::RecPeek{3, 10}),
+                                    [&] { return Dlg().m_strStatus != "Answer now ...."; }));
+        expectOnlyRepaintedChanges("a question open");
+        ASSERT_TRUE(session.Deliver(wire::Encode(wire::to_client::EndGame{"Ann", 5000}),
+                                    [&] { return session.Screen().pixelColor(395, 6 * L() - 3) == kWhite; }));
+        expectOnlyRepaintedChanges("the winner banner shown");
+        EXPECT_TRUE(session.BannerFramed(Picture("WINNER.BMP")));
     }));
 }
 
