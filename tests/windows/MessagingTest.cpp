@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <functional>
 
 #include "app/GameDlg.h"
 #include "res/Resource.h"
@@ -143,49 +144,85 @@ QWidget* WaitForWindows(std::size_t count, std::vector<QWidget*>& windows)
     return windows.empty() ? nullptr : windows.front();
 }
 
-// A text that arrives with no window open is logged and answered with "MESSAGE"; an open
-// window shows the whole log, scrolled to its end, and is not answered.
+// Texts that arrive with no window open are logged and each answered with "MESSAGE"; the
+// window opens showing the whole log scrolled to its end, and a text for an open window is
+// shown there, scrolled to the end again, and not answered.
 TEST_F(Messaging, ReceivedTextsGoToTheLogAndOnlyAClosedWindowAsksForTheList)
 {
-    std::string log = "first\r\n", lines;
+    std::string log, lines;
     for (int i = 1; i <= 12; ++i) {
         log += "line " + std::to_string(i) + "\r\n";
         lines += wire::Encode(RecMess{"line " + std::to_string(i)});
     }
+    const auto scrolledToEnd = [](QWidget* window) {
+        QScrollBar* bar = qobject_cast<QPlainTextEdit*>(Control(window, IDC_MESSAGE_LOG))->verticalScrollBar();
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    };
     QString logShownAtOpening, logShownLater;
-    bool scrolledToEnd = false;
+    bool scrolledAtOpening = false, scrolledLater = false;
     std::string receivedWhileOpen;
     CGameDlg dlg;
     ModalScript script;
     LogInThen(script, [&](QWidget* game) {
-        server->Send(wire::Encode(RecMess{"first"}));
-        RunUntilReceivedAfterLogin(kMessageRequest.size());
+        server->Send(lines);
+        RunUntilReceivedAfterLogin(12 * kMessageRequest.size());
         server->Send(wire::Encode(PlayMess{{"ann"}}));
         std::vector<QWidget*> windows;
         QWidget* window = WaitForWindows(1, windows);
         ASSERT_NE(window, nullptr);
         logShownAtOpening = Text(window, IDC_MESSAGE_LOG);
+        scrolledAtOpening = scrolledToEnd(window);
 
-        server->Send(lines);
-        RunEventsUntil([&] { return dlg.m_strMessageLog == log; });
+        server->Send(wire::Encode(RecMess{"later"}));
+        RunEventsUntil([&] { return dlg.m_strMessageLog == log + "later\r\n"; });
         logShownLater = Text(window, IDC_MESSAGE_LOG);
-        QScrollBar* bar = qobject_cast<QPlainTextEdit*>(Control(window, IDC_MESSAGE_LOG))->verticalScrollBar();
-        scrolledToEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+        scrolledLater = scrolledToEnd(window);
         receivedWhileOpen = ReceivedAfterLogin();
-
         ClickButton(window, IDOK);
-        server->Send(wire::Encode(RecMess{"after"}));
-        RunUntilReceivedAfterLogin(2 * kMessageRequest.size());
         ClickButton(game, IDOK);
     });
     Run(dlg);
     ASSERT_TRUE(script.Done()) << script.Failure();
-    EXPECT_EQ(logShownAtOpening, "first\r\n");
-    EXPECT_EQ(logShownLater.toStdString(), log);
-    EXPECT_TRUE(scrolledToEnd) << "the last line is in view";
-    EXPECT_EQ(receivedWhileOpen, kMessageRequest) << "a text for an open window is not answered";
-    EXPECT_EQ(dlg.m_strMessageLog, log + "after\r\n");
-    EXPECT_EQ(ReceivedAfterLogin(), kMessageRequest + kMessageRequest);
+    EXPECT_EQ(logShownAtOpening.toStdString(), log);
+    EXPECT_TRUE(scrolledAtOpening) << "the last line is in view";
+    EXPECT_EQ(logShownLater.toStdString(), log + "later\r\n");
+    EXPECT_TRUE(scrolledLater);
+    std::string replies;
+    for (int i = 0; i < 12; ++i)
+        replies += kMessageRequest;
+    EXPECT_EQ(receivedWhileOpen, replies) << "a text for an open window is not answered";
+}
+
+// "Done", Escape and the close box each close the window and leave the game window with none
+// recorded, so that the next text is answered with "MESSAGE".
+TEST_F(Messaging, EachWayOfClosingTheWindowForgetsIt)
+{
+    const std::function<void(QWidget*)> ways[] = {
+        [](QWidget* window) { ClickButton(window, IDOK); },
+        [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); },
+        [](QWidget* window) { window->close(); },
+    };
+    std::vector<bool> closed;
+    CGameDlg dlg;
+    ModalScript script;
+    LogInThen(script, [&](QWidget* game) {
+        for (std::size_t way = 0; way < std::size(ways); ++way) {
+            server->Send(wire::Encode(PlayMess{{"ann"}}));
+            std::vector<QWidget*> windows;
+            QWidget* window = WaitForWindows(1, windows);
+            ASSERT_NE(window, nullptr);
+            ways[way](window);
+            closed.push_back(WaitForWindows(0, windows) == nullptr && dlg.m_pMessageDlg == nullptr);
+            server->Send(wire::Encode(RecMess{"after " + std::to_string(way)}));
+            RunUntilReceivedAfterLogin((way + 1) * kMessageRequest.size());
+        }
+        ClickButton(game, IDOK);
+    });
+    Run(dlg);
+    ASSERT_TRUE(script.Done()) << script.Failure();
+    EXPECT_EQ(closed, std::vector<bool>(std::size(ways), true));
+    EXPECT_EQ(ReceivedAfterLogin(), kMessageRequest + kMessageRequest + kMessageRequest);
+    EXPECT_EQ(dlg.m_strMessageLog, "after 0\r\nafter 1\r\nafter 2\r\n");
 }
 
 // A second "PLAYMESS" opens a second window, which becomes the recorded one; closing either

@@ -108,6 +108,61 @@ TEST_F(QuestionSubmission, TheCorrectAnswerMustBeAnIntegerAndMayBeAnyInteger)
     EXPECT_EQ(focusedAfterwards, std::vector<bool>(4, true));
 }
 
+// The integer is checked first: an empty question with a bad integer brings up the integer's
+// box alone. Each failed check keeps everything typed, and the sent form has it all.
+TEST_F(QuestionSubmission, TheChecksComeInOrderAndAFailedOneKeepsWhatWasTyped)
+{
+    const std::string expected = wire::Encode(wire::to_server::NewQuestion{"Which is largest?", "Oslo", "None given",
+                                                                           "Bergen", "None given", "None given", 3});
+    const int typedBoxes[] = {IDC_NEW_QUESTION, IDC_ANSWER1, IDC_ANSWER2, IDC_ANSWER3, IDC_CORRECT_ANSWER};
+    QStringList messages;
+    std::vector<QStringList> keptAfterEachCheck;
+    bool anotherBoxAfterTheFirst = false;
+    const auto keep = [&](QWidget* form) {
+        QStringList kept;
+        for (int id : typedBoxes)
+            kept << Text(form, id);
+        keptAfterEachCheck.push_back(kept);
+    };
+    const auto tell = [&](QWidget* box) {
+        messages << MessageText(box);
+        PressOk(box);
+    };
+    ModalScript script;
+    LogInThen(script, [](QWidget* game) { ClickButton(game, IDC_NEWQUESTION); });
+    script
+        .When("Submit Question",
+              [](QWidget* form) {
+                  TypeInto(form, IDC_ANSWER1, "Oslo");
+                  TypeInto(form, IDC_ANSWER3, "Bergen");
+                  Retype(form, IDC_CORRECT_ANSWER, "three");
+                  ClickButton(form, IDOK);
+              })
+        .When("Vantix", tell)
+        .When("Submit Question",
+              [&](QWidget* form) {
+                  anotherBoxAfterTheFirst = FindWindow("Vantix") != nullptr;
+                  keep(form);
+                  Retype(form, IDC_CORRECT_ANSWER, "3");
+                  ClickButton(form, IDOK);
+              })
+        .When("Vantix", tell)
+        .When("Submit Question", [&](QWidget* form) {
+            keep(form);
+            TypeInto(form, IDC_NEW_QUESTION, "Which is largest?");
+            ClickButton(form, IDOK);
+        });
+    EndOnceReceived(script, expected.size());
+    CGameDlg dlg;
+    Run(dlg);
+    ASSERT_TRUE(script.Done()) << script.Failure();
+    EXPECT_EQ(messages, QStringList({"Please enter an integer.", "Please fill in the question."}));
+    EXPECT_FALSE(anotherBoxAfterTheFirst) << "the question's check waits for a good integer";
+    EXPECT_EQ(keptAfterEachCheck,
+              (std::vector<QStringList>{{"", "Oslo", "", "Bergen", "three"}, {"", "Oslo", "", "Bergen", "3"}}));
+    EXPECT_EQ(ReceivedAfterLogin(), expected);
+}
+
 TEST_F(QuestionSubmission, AQuestionMustBeThereAndABlankIsOne)
 {
     const std::string expected = wire::Encode(
