@@ -16,11 +16,12 @@ std::string ProfileText(const std::string& wireText, std::size_t limit)
 
 }  // namespace
 
-AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, const AddressLimitSettings& limits,
-                         FindSession find, Admit admit)
+AccountDesk::AccountDesk(Store& store, BackgroundWork& work, EventLog& log, Metrics& metrics,
+                         const AddressLimitSettings& limits, FindSession find, Admit admit)
     : store_(store),
       work_(work),
       log_(log),
+      metrics_(metrics),
       find_(std::move(find)),
       admit_(std::move(admit)),
       limits_(limits, log),
@@ -76,8 +77,16 @@ void AccountDesk::HashWhileWaiting(Session& session, SessionState waiting, Work 
     });
 }
 
+void AccountDesk::Fail(Session& session, const std::string& logLine, const std::string& reason)
+{
+    ++metrics_.loginFailures;
+    log_.Write(logLine);
+    session.link.Close(reason);
+}
+
 void AccountDesk::Refuse(Session& session, const std::string& reason)
 {
+    ++metrics_.loginFailures;
     session.logDisconnect = false;  // the episode is logged once, not each attempt
     session.link.Close(reason);
 }
@@ -102,8 +111,7 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
         return;
     }
     if (password.size() > kMaxPasswordLength) {  // no account has one so long: nothing to hash
-        log_.Write(who + ": wrong password, connection closed");
-        session.link.Close("wrong password");
+        Fail(session, who + ": wrong password, connection closed", "wrong password");
         return;
     }
 
@@ -127,11 +135,10 @@ void AccountDesk::OnLogin(Session& session, const wire::to_server::Login& login)
                     if (!session)
                         return;
                     if (!verified.value) {
-                        log_.Write(who + ": error while checking the password: " + verified.error);
-                        session->link.Close("password check failed");
+                        Fail(*session, who + ": error while checking the password: " + verified.error,
+                             "password check failed");
                     } else if (!*verified.value) {
-                        log_.Write(who + ": wrong password, connection closed");
-                        session->link.Close("wrong password");
+                        Fail(*session, who + ": wrong password, connection closed", "wrong password");
                     } else {
                         session->accountId = account.id;
                         session->name = cp1252::FromUtf8(account.name);

@@ -11,6 +11,7 @@
 #include "server/AddressLimits.h"
 #include "server/BackgroundWork.h"
 #include "server/EventLog.h"
+#include "server/Metrics.h"
 #include "server/Session.h"
 #include "server/Store.h"
 
@@ -27,8 +28,8 @@ public:
     // Lets a session in under its account; the text says how it got in, for the log.
     using Admit = std::function<void(Session&, const std::string& how)>;
 
-    AccountDesk(Store& store, BackgroundWork& work, EventLog& log, const AddressLimitSettings& limits, FindSession find,
-                Admit admit);
+    AccountDesk(Store& store, BackgroundWork& work, EventLog& log, Metrics& metrics, const AddressLimitSettings& limits,
+                FindSession find, Admit admit);
 
     void OnLogin(Session& session, const wire::to_server::Login& login);
     void OnNewPlayer(Session& session, const wire::to_server::NewPlayer& newPlayer);
@@ -45,13 +46,16 @@ private:
     template <class Work, class Done>
     void HashWhileWaiting(Session& session, SessionState waiting, Work work, Done done);
     // Closes a connection that an address limit turns away, without a line of its own in the log.
-    static void Refuse(Session& session, const std::string& reason);
+    void Refuse(Session& session, const std::string& reason);
+    // Closes the connection of a login that failed, with a line in the log.
+    void Fail(Session& session, const std::string& logLine, const std::string& reason);
     void CreateAccount(ConnectionId id, NewAccount account, const std::string& name);
     std::string Who(const Session& session, std::string_view name) const;
 
     Store& store_;
     BackgroundWork& work_;
     EventLog& log_;
+    Metrics& metrics_;
     FindSession find_;
     Admit admit_;
     AddressLimits limits_;

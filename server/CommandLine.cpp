@@ -8,6 +8,8 @@
 #include <map>
 #include <type_traits>
 
+#include "server/TrustedProxies.h"
+
 namespace server {
 namespace {
 
@@ -46,6 +48,17 @@ Type ParseSeconds(const std::string& option, const std::string& text, double low
         throw UsageError(option + " takes a number of seconds from " + Number(low) + " to " + Number(high) +
                          ", not \"" + text + "\"");
     return value;
+}
+
+template <class Type>
+Type ParseNetworks(const std::string& option, const std::string& text, double, double)
+{
+    try {
+        TrustedProxies{text};
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(option + " takes addresses and networks: " + error.what());
+    }
+    return text;
 }
 
 template <class Type>

@@ -18,7 +18,7 @@ std::chrono::steady_clock::duration Seconds(double seconds)
 }  // namespace
 
 GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work,
-                   HallOfFame& hall, EventLog& log, Outbox& outbox)
+                   HallOfFame& hall, EventLog& log, Outbox& outbox, Metrics& metrics)
     : timer_(loop),
       timing_(timing),
       // Client times are in countdown seconds; an accelerated game runs the same 30 of them faster.
@@ -28,6 +28,7 @@ GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, Store& s
       hall_(hall),
       log_(log),
       outbox_(outbox),
+      metrics_(metrics),
       random_(std::random_device{}())
 {
     RankTopTen();
@@ -124,6 +125,7 @@ void GameHost::SendQuestion()
     round_.Start(Prepare(questions_[nextQuestion_ - 1], number));
     // Out first, the bookkeeping while the I/O threads send.
     Broadcast(wire::Encode(round_.Question()));
+    ++metrics_.questionsSent;
     const Clock::time_point sentAt = Clock::now();
     // Each question is timed from the previous one, so that the schedule does not drift.
     if (number > 1)

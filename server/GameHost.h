@@ -15,6 +15,7 @@
 #include "server/EventLog.h"
 #include "server/GameTable.h"
 #include "server/HallOfFame.h"
+#include "server/Metrics.h"
 #include "server/QuestionRound.h"
 #include "server/ScoreRules.h"
 #include "server/ServeSettings.h"
@@ -27,7 +28,7 @@ namespace server {
 class GameHost {
 public:
     GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work, HallOfFame& hall,
-             EventLog& log, Outbox& outbox);
+             EventLog& log, Outbox& outbox, Metrics& metrics);
 
     // A player who has logged in; it is sent the next question that goes out.
     void Join(Session& session);
@@ -62,6 +63,7 @@ private:
     HallOfFame& hall_;
     EventLog& log_;
     Outbox& outbox_;
+    Metrics& metrics_;
     std::mt19937_64 random_;
 
     Phase phase_ = Phase::Idle;

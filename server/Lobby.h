@@ -21,6 +21,7 @@ public:
     // Removes the player unless another session has taken its place.
     void Leave(const Session& session);
     Session* Find(std::string_view name) const;
+    std::size_t Size() const { return players_.size(); }
 
     // Everybody else's name, alphabetical, at most kMaxListed of them.
     std::vector<std::string> OthersThan(const Session& asker) const;

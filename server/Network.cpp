@@ -1,25 +1,40 @@
 #include "server/Network.h"
 
+#include "server/ProxyHeader.h"
+
 namespace server {
 namespace {
 
-// The client's address, "unknown" when the system cannot tell, and its port.
-std::pair<std::string, std::string> PeerOf(const asio::ip::tcp::socket& socket)
+asio::ip::address Unmapped(asio::ip::address address)
 {
-    asio::error_code ec;
-    const auto endpoint = socket.remote_endpoint(ec);
-    if (ec)
-        return {"unknown", "0"};
-    auto address = endpoint.address();
     if (address.is_v6() && address.to_v6().is_v4_mapped())
-        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-    return {address.to_string(), std::to_string(endpoint.port())};
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return address;
 }
+
+// One PROXY header being read: the connection, what has come of the header, and the
+// deadline that closes a proxy connection whose header does not arrive.
+struct PendingHeader {
+    explicit PendingHeader(asio::ip::tcp::socket socket)
+        : socket(std::move(socket)), deadline(this->socket.get_executor())
+    {
+    }
+    asio::ip::tcp::socket socket;
+    ProxyHeader::Fixed fixed{};
+    std::vector<std::uint8_t> body;
+    asio::steady_timer deadline;
+};
 
 }  // namespace
 
-Network::Network(asio::io_context& ownerLoop, const ServeSettings& settings, EventLog& log)
-    : ownerLoop_(ownerLoop), settings_(settings), log_(log), acceptor_(ownerLoop), acceptRetry_(ownerLoop)
+Network::Network(asio::io_context& ownerLoop, const ServeSettings& settings, EventLog& log, Metrics& metrics)
+    : ownerLoop_(ownerLoop),
+      settings_(settings),
+      log_(log),
+      metrics_(metrics),
+      proxies_(settings.proxyProtocol.empty() ? TrustedProxies() : TrustedProxies(settings.proxyProtocol)),
+      acceptor_(ownerLoop),
+      acceptRetry_(ownerLoop)
 {
 }
 
@@ -66,7 +81,8 @@ void Network::Listen()
     log_.Write("listening on " +
                (settings_.address.empty() ? std::string("every address") : local.address().to_string()) + ", port " +
                std::to_string(local.port()) + ", store " + settings_.db + ", " + std::to_string(threads_.size()) +
-               (threads_.size() == 1 ? " I/O thread" : " I/O threads"));
+               (threads_.size() == 1 ? " I/O thread" : " I/O threads") +
+               (proxies_.Empty() ? "" : ", PROXY headers from " + settings_.proxyProtocol));
 }
 
 void Network::StopAccepting()
@@ -101,17 +117,74 @@ void Network::Accept()
             });
             return;
         }
-        const ConnectionId id = nextId_++;
-        const auto [address, port] = PeerOf(socket);
-        if (owner_->OnOpened(id, address, address + ":" + port)) {
-            IoThread& thread = ThreadOf(id);
-            const auto protocol = acceptor_.local_endpoint().protocol();
-            asio::ip::tcp::socket served(thread.Loop(), protocol, socket.release());
-            asio::post(thread.Loop(),
-                       [&thread, id, socket = std::move(served)]() mutable { thread.Serve(std::move(socket), id); });
+        asio::error_code peerError;  // set when the client has already gone: nobody to serve
+        if (const auto peer = socket.remote_endpoint(peerError); !peerError) {
+            if (proxies_.Trusts(peer.address()))
+                ReadProxyHeader(std::move(socket), Unmapped(peer.address()).to_string());
+            else
+                Admit(std::move(socket), peer);
         }
         Accept();
     });
+}
+
+void Network::ReadProxyHeader(asio::ip::tcp::socket socket, const std::string& proxy)
+{
+    auto pending = std::make_shared<PendingHeader>(std::move(socket));
+    pending->deadline.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(settings_.incompleteSeconds)));
+    pending->deadline.async_wait([pending](const asio::error_code& ec) {
+        asio::error_code ignored;
+        if (!ec)
+            pending->socket.close(ignored);
+    });
+    const auto refuse = [this, pending, proxy](const std::string& why) {
+        pending->deadline.cancel();
+        log_.Write("error: refused a connection from the proxy " + proxy + ": " + why);
+    };
+    asio::async_read(
+        pending->socket, asio::buffer(pending->fixed), [=, this](const asio::error_code& ec, std::size_t size) {
+            if (!accepting_)
+                return;
+            if (ec) {
+                // A proxy that connects and closes at once (a plain TCP check) says nothing worth a line.
+                if (size != 0)
+                    refuse("the PROXY header ended early");
+                pending->deadline.cancel();
+                return;
+            }
+            try {
+                pending->body.resize(ProxyHeader::BodySize(pending->fixed));
+            } catch (const ProxyHeaderError& error) {
+                return refuse(error.what());
+            }
+            asio::async_read(pending->socket, asio::buffer(pending->body),
+                             [=, this](const asio::error_code& ec, std::size_t) {
+                                 if (!accepting_)
+                                     return;
+                                 if (ec)
+                                     return refuse("the PROXY header ended early");
+                                 pending->deadline.cancel();
+                                 asio::error_code peerError;
+                                 const auto client = ProxyHeader::Source(pending->fixed, pending->body)
+                                                         .value_or(pending->socket.remote_endpoint(peerError));
+                                 if (!peerError)
+                                     Admit(std::move(pending->socket), client);
+                             });
+        });
+}
+
+void Network::Admit(asio::ip::tcp::socket socket, const asio::ip::tcp::endpoint& client)
+{
+    const ConnectionId id = nextId_++;
+    const std::string address = Unmapped(client.address()).to_string();
+    if (!owner_->OnOpened(id, address, address + ":" + std::to_string(client.port())))
+        return;
+    IoThread& thread = ThreadOf(id);
+    const auto protocol = acceptor_.local_endpoint().protocol();
+    asio::ip::tcp::socket served(thread.Loop(), protocol, socket.release());
+    asio::post(thread.Loop(),
+               [&thread, id, socket = std::move(served)]() mutable { thread.Serve(std::move(socket), id); });
 }
 
 template <class Act>
@@ -131,6 +204,8 @@ void Network::Send(ConnectionId id, SharedBytes bytes)
 
 void Network::SendToEach(std::span<const ConnectionId> ids, SharedBytes bytes)
 {
+    const auto started = Metrics::Clock::now();
+    const std::uint64_t broadcast = metrics_.BroadcastStarted();
     std::vector<std::vector<ConnectionId>> shares(threads_.size());
     for (const ConnectionId id : ids)
         shares[id % threads_.size()].push_back(id);
@@ -138,10 +213,11 @@ void Network::SendToEach(std::span<const ConnectionId> ids, SharedBytes bytes)
         if (shares[i].empty())
             continue;
         IoThread& thread = *threads_[i];
-        asio::post(thread.Loop(), [&thread, share = std::move(shares[i]), bytes] {
+        asio::post(thread.Loop(), [this, &thread, share = std::move(shares[i]), bytes, started, broadcast] {
             for (const ConnectionId id : share)
                 if (Connection* connection = thread.Find(id))
                     connection->Send(*bytes);
+            metrics_.BroadcastHandedOver(broadcast, started);
         });
     }
 }

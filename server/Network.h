@@ -11,14 +11,16 @@
 
 #include "server/EventLog.h"
 #include "server/IoThread.h"
+#include "server/Metrics.h"
 #include "server/ServeSettings.h"
+#include "server/TrustedProxies.h"
 #include "server/ThreadMessages.h"
 
 namespace server {
 
 class Network : public Outbox {
 public:
-    Network(asio::io_context& ownerLoop, const ServeSettings& settings, EventLog& log);
+    Network(asio::io_context& ownerLoop, const ServeSettings& settings, EventLog& log, Metrics& metrics);
     ~Network() override;
 
     // Listens, starts the I/O threads and accepts; events go to owner from now on. Throws
@@ -37,6 +39,10 @@ public:
 private:
     void Listen();
     void Accept();
+    // Reads the PROXY header that a trusted proxy puts first, then admits the client it names.
+    void ReadProxyHeader(asio::ip::tcp::socket socket, const std::string& proxy);
+    // Tells the owner of a new client and hands its connection to the thread that serves it.
+    void Admit(asio::ip::tcp::socket socket, const asio::ip::tcp::endpoint& client);
     IoThread& ThreadOf(ConnectionId id) { return *threads_[id % threads_.size()]; }
     // Runs act(connection) on the connection's thread, if it is still open there.
     template <class Act>
@@ -45,6 +51,8 @@ private:
     asio::io_context& ownerLoop_;
     const ServeSettings& settings_;
     EventLog& log_;
+    Metrics& metrics_;
+    const TrustedProxies proxies_;
     ConnectionEvents* owner_ = nullptr;
     std::vector<std::unique_ptr<IoThread>> threads_;  // made in Start, once the owner is known
     asio::ip::tcp::acceptor acceptor_;

@@ -12,7 +12,8 @@
 
 // OPTION(member, type, kind, flag, value name, default, shown default or nullptr to show
 //        the value, lowest, highest, help)
-// kind is Text (any string), Whole (an integer) or Seconds (a number, fractions allowed);
+// kind is Text (any string), Whole (an integer), Seconds (a number, fractions allowed) or
+// Networks (a list of addresses and networks);
 // numbers must lie from lowest to highest.
 // A first game pause below 0, its default, is the game pause.
 // clang-format off
@@ -33,7 +34,10 @@
     OPTION(accountsPerHour, int, Whole, "--accounts-per-hour", "N", 50, nullptr, 1, 1000000, "new accounts one address may make within an hour")                                               \
     OPTION(maxConnections, std::size_t, Whole, "--max-connections", "N", 50000, nullptr, 1, 1000000, "connections served at once")                                                             \
     OPTION(threads, unsigned, Whole, "--threads", "N", server::Cores(), "the number of cores", 1, 256, "I/O threads, each serving its share of the connections")                                  \
-    OPTION(hashThreads, unsigned, Whole, "--hash-threads", "N", server::Cores(), "the number of cores", 1, 256, "threads that hash passwords, at low priority")
+    OPTION(hashThreads, unsigned, Whole, "--hash-threads", "N", server::Cores(), "the number of cores", 1, 256, "threads that hash passwords, at low priority") \
+    OPTION(proxyProtocol, std::string, Networks, "--proxy-protocol", "FROM", "", "off", 0, 0, "read a PROXY protocol v2 header from connections of these addresses or networks (comma-separated, such as 127.0.0.1,10.0.0.0/8) and take the client's address from it") \
+    OPTION(statusPort, std::uint16_t, Whole, "--status-port", "N", 0, "none", 0, 65535, "serve /health and /metrics over HTTP on this port (0 for none)") \
+    OPTION(statusAddress, std::string, Text, "--status-address", "A", "127.0.0.1", nullptr, 0, 0, "the status port's address")
 // clang-format on
 
 namespace server {

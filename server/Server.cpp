@@ -17,16 +17,17 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;  // clang 14 does not deduce
 }  // namespace
 
 Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
-               Outbox& outbox)
+               Outbox& outbox, Metrics& metrics)
     : settings_(settings),
       store_(store),
       log_(log),
       work_(work),
       outbox_(outbox),
+      metrics_(metrics),
       hall_(store),
-      game_(loop, settings_, store, work_, hall_, log, outbox),
+      game_(loop, settings_, store, work_, hall_, log, outbox, metrics),
       desk_(
-          store, work_, log, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
+          store, work_, log, metrics, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
           [this](ConnectionId id) { return Find(id); },
           [this](Session& session, const std::string& how) { Admit(session, how); }),
       sweepTimer_(loop)
@@ -57,6 +58,7 @@ bool Server::OnOpened(ConnectionId id, const std::string& address, const std::st
         return false;
     }
     sessions_.emplace(id, std::make_unique<Session>(Link(outbox_, id, address, peer)));
+    metrics_.connections = static_cast<std::int64_t>(sessions_.size());
     return true;
 }
 
@@ -128,6 +130,8 @@ void Server::OnClosed(ConnectionId id, const std::string& reason)
     lobby_.Leave(session);
     game_.Leave(session);
     sessions_.erase(it);
+    metrics_.connections = static_cast<std::int64_t>(sessions_.size());
+    metrics_.playersOnline = static_cast<std::int64_t>(lobby_.Size());
 }
 
 void Server::Dispatch(Session& session, const wire::ToServer& message)
@@ -170,6 +174,8 @@ void Server::Admit(Session& session, const std::string& how)
         previous->link.Close("replaced by a new login of the same player");
     }
     game_.Join(session);
+    ++metrics_.logins;
+    metrics_.playersOnline = static_cast<std::int64_t>(lobby_.Size());
     log_.Write(how + (previous ? "; the earlier connection of this player was closed" : ""));
 }
 

@@ -15,6 +15,7 @@
 #include "server/GameHost.h"
 #include "server/HallOfFame.h"
 #include "server/Lobby.h"
+#include "server/Metrics.h"
 #include "server/ServeSettings.h"
 #include "server/Session.h"
 #include "server/Store.h"
@@ -29,7 +30,7 @@ public:
     static constexpr int kMaxPendingPerPlayer = 100;
 
     Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
-           Outbox& outbox);
+           Outbox& outbox, Metrics& metrics);
 
     // Starts the games' clock and the watch on clients that do not log in.
     void Start();
@@ -57,6 +58,7 @@ private:
     EventLog& log_;
     BackgroundWork& work_;
     Outbox& outbox_;
+    Metrics& metrics_;
     HallOfFame hall_;
     GameHost game_;
     Lobby lobby_;

@@ -289,6 +289,8 @@ ImportCounts Store::ImportQuestions(const std::vector<BankQuestion>& questions)
     return counts;
 }
 
+void Store::Ping() { Statement(db_, "SELECT id FROM players LIMIT 1").Step(); }
+
 std::int64_t Store::CountQuestions()
 {
     Statement count(db_, "SELECT count(*) FROM questions");

@@ -121,6 +121,9 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // Reads something small; throws StoreError when the store does not answer.
+    void Ping();
+
     // Accounts; names compare without regard to ASCII letter case.
     std::optional<Account> FindAccount(const std::string& name);
     CreateOutcome CreateAccount(const NewAccount& account, std::int64_t& id);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "server/AdminCommands.h"
 #include "server/BackgroundWork.h"
@@ -15,6 +16,7 @@
 #include "server/PasswordHasher.h"
 #include "server/QuestionBank.h"
 #include "server/Server.h"
+#include "server/StatusServer.h"
 #include "server/Store.h"
 
 namespace {
@@ -52,9 +54,21 @@ int Serve(const ServeSettings& settings)
         ImportBuiltInBank(store, log);
         // The game's owner runs on this thread's loop; the connections on I/O threads of their own.
         asio::io_context loop(1);
-        Network network(loop, settings, log);
+        Metrics metrics;
+        Network network(loop, settings, log, metrics);
         BackgroundWork work(loop, settings.hashThreads, settings.db);
-        Server server(loop, settings, store, log, work, network);
+        Server server(loop, settings, store, log, work, network, metrics);
+        std::optional<Store> probe;  // the status threads' own connection
+        std::optional<StatusServer> status;
+        if (settings.statusPort != 0) {
+            probe.emplace(settings.db);
+            status.emplace(settings.statusAddress, settings.statusPort, metrics, log);
+            status->AddCheck("store", metrics.storeRoundTripSeconds, [&probe] {
+                probe->Ping();
+                return std::string();
+            });
+            status->Start();
+        }
         network.Start(server);
         server.Start();
         asio::signal_set signals(loop, SIGINT, SIGTERM);
@@ -63,6 +77,8 @@ int Serve(const ServeSettings& settings)
                 return;
             log.Write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
             network.StopAccepting();
+            if (status)
+                status->Stop();
             server.Stop();
             network.Stop();
             loop.stop();

@@ -224,7 +224,8 @@ private:
     Store store_;
     BackgroundWork work_;
     Clients clients_;
-    Server server_{loop_, settings_, store_, log_, work_, clients_};
+    Metrics metrics_;
+    Server server_{loop_, settings_, store_, log_, work_, clients_, metrics_};
     std::array<bool, kClients> reaped_{};
     int steps_ = 0;
 };

@@ -39,7 +39,7 @@ TEST(Package, InstallsIntoAScratchRootWithEverythingInPlace)
           "share/vantix/SPORTS.BMP", "share/vantix/BUSINESS.BMP", "share/vantix/WINNER.BMP",
           "share/icons/hicolor/16x16/apps/vantix.png", "share/icons/hicolor/32x32/apps/vantix.png",
           "share/icons/hicolor/64x64/apps/vantix.png", "share/icons/hicolor/128x128/apps/vantix.png",
-          "share/icons/hicolor/256x256/apps/vantix.png", "lib/sysusers.d/vantix-server.conf"})
+          "share/icons/hicolor/256x256/apps/vantix.png", "lib/sysusers.d/vantix-server.conf", "share/doc/vantix/examples/haproxy.cfg"})
         EXPECT_TRUE(std::filesystem::is_regular_file(root + "/usr/" + file)) << file;
 
     // The programs start from there.
