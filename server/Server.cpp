@@ -24,7 +24,7 @@ Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& sto
       work_(work),
       outbox_(outbox),
       hall_(store),
-      game_(loop, settings_, store, work_, hall_, log, outbox),
+      game_(loop, settings_, work_, hall_, log, outbox),
       desk_(
           store, work_, log, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
           [this](ConnectionId id) { return Find(id); },

@@ -19,9 +19,9 @@ TEST(AdminCommands, ImportTakesAWholeBankOrNothing)
     WriteFile(bad, FixtureBank(3) + "GEO\tOnly four?\ta\tb\tc\n");
     const CommandResult refused = ServerProcess::Run({"import", bad, "--db", db});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(
-        refused.err,
-        bad + ":6: expected 7 tab-separated fields, found 5\nvantix-server: nothing imported; 1 lines need fixing\n");
+    EXPECT_EQ(refused.err, bad +
+                               ":6: expected 7 or 8 tab-separated fields, found 5\nvantix-server: nothing imported; 1 "
+                               "lines need fixing\n");
 
     const std::string good = dir.Path("good.tsv");
     WriteFile(good, FixtureBank(20));
