@@ -54,6 +54,12 @@ std::vector<std::size_t> QuestionDraw::Choose(const std::vector<DrawCandidate>& 
     const auto rested = [&](std::size_t index) {
         return pool[index].lastDrawn == 0 || draw - pool[index].lastDrawn > rest;
     };
+    // What a category can give each game and still rest every question: a small category
+    // gives a little to every game rather than much to a few.
+    const auto ration = [&](const Group& group) {
+        const auto size = static_cast<std::int64_t>(group.members.size());
+        return (size + rest) / (rest + 1);
+    };
     // A category with fewer questions in this game goes first, then the one whose next
     // question was drawn longest ago. Questions without a category take a second place
     // only when no category can take it.
@@ -61,12 +67,17 @@ std::vector<std::size_t> QuestionDraw::Choose(const std::vector<DrawCandidate>& 
         const int load = group.category.empty() && group.taken > 0 ? count + group.taken : group.taken;
         return std::pair(load, pool[group.members[group.next]].lastDrawn);
     };
+    struct Pass {
+        bool restedOnly;
+        bool rationed;
+    };
     std::vector<std::size_t> chosen;
-    for (const bool restedOnly : {true, false}) {
+    for (const Pass pass : {Pass{true, true}, Pass{true, false}, Pass{false, false}}) {
         while (chosen.size() < static_cast<std::size_t>(count)) {
             Group* best = nullptr;
             for (Group& group : groups) {
-                if (group.next == group.members.size() || (restedOnly && !rested(group.members[group.next])))
+                if (group.next == group.members.size() || (pass.restedOnly && !rested(group.members[group.next])) ||
+                    (pass.rationed && group.taken >= ration(group)))
                     continue;
                 if (!best || priority(group) < priority(*best))
                     best = &group;
