@@ -54,15 +54,23 @@ std::vector<std::size_t> QuestionDraw::Choose(const std::vector<DrawCandidate>& 
     const auto rested = [&](std::size_t index) {
         return pool[index].lastDrawn == 0 || draw - pool[index].lastDrawn > rest;
     };
-    // What a category can give each game and still rest every question: a small category
-    // gives a little to every game rather than much to a few.
+    // How many a group gives this game while the others can fill it. Questions without a
+    // category: one. A category too small to give its even share to every game: its size over
+    // rest + 1, in whole questions, so that it gives a little to every game rather than all it
+    // has to a few games and then none.
+    const auto categories = static_cast<std::int64_t>(
+        std::ranges::count_if(groups, [](const Group& group) { return !group.category.empty(); }));
+    const std::int64_t evenShare = categories == 0 ? count : (count + categories - 1) / categories;
     const auto ration = [&](const Group& group) {
         const auto size = static_cast<std::int64_t>(group.members.size());
-        return (size + rest) / (rest + 1);
+        if (group.category.empty())
+            return std::int64_t{1};
+        if (size >= evenShare * (rest + 1))
+            return std::int64_t{count};
+        return size * draw / (rest + 1) - size * (draw - 1) / (rest + 1);
     };
-    // A category with fewer questions in this game goes first, then the one whose next
-    // question was drawn longest ago. Questions without a category take a second place
-    // only when no category can take it.
+    // A group with fewer questions in this game goes first, then the one whose next question
+    // was drawn longest ago; questions without a category take a second place last.
     const auto priority = [&](const Group& group) {
         const int load = group.category.empty() && group.taken > 0 ? count + group.taken : group.taken;
         return std::pair(load, pool[group.members[group.next]].lastDrawn);

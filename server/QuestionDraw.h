@@ -4,8 +4,9 @@
 //   drawn come first, the never drawn before all others;
 // - each game takes as evenly as it can from the five categories (three each of fifteen);
 //   a category without a question that has sat out its rest leaves its place to the others,
-//   and a small one gives no more a game than it can give every game (its size over the
-//   rest); a question approved without a category takes at most one place a game while the
+//   and one too small to give its even share to every game gives each game its size over the
+//   rest, in whole questions (two or three of 2.8), rather than three to a few games and then
+//   none; a question approved without a category takes at most one place a game while the
 //   categories can fill the others;
 // - the game asks the easy ones first and the hard ones last, in random order within a
 //   difficulty; a question answered by enough players is placed by its measured share right.

@@ -47,14 +47,14 @@ TEST(QuestionDraw, TakesAsEvenlyFromTheCategoriesAsTheBankAllows)
         std::vector<int> mix;
     };
     auto withUncategorised = even;
-    withUncategorised[""] = 3;
+    withUncategorised[""] = 20;
     auto oneShort = even;
-    oneShort["SPO"] = 1;
+    oneShort["SPO"] = 6;
     const Row rows[] = {
         {"fifteen", even, 15, {3, 3, 3, 3, 3}},
         {"sixteen", even, 16, {3, 3, 3, 3, 4}},
         {"seven", even, 7, {1, 1, 1, 2, 2}},
-        {"a category with one question", oneShort, 15, {1, 3, 3, 4, 4}},
+        {"a category that can give a game one or two", oneShort, 15, {1, 3, 3, 4, 4}},
         {"questions without a category take one place", withUncategorised, 15, {1, 2, 3, 3, 3, 3}},
         {"and more only when nothing else is left", {{"", 4}, {"GEO", 2}}, 15, {2, 4}},
         {"a bank smaller than a game", {{"MOV", 2}, {"BUS", 1}}, 15, {1, 2}},

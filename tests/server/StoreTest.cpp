@@ -245,10 +245,9 @@ TEST(StoreDraw, NoQuestionComesBackWithin150GamesOfA2500QuestionBank)
         std::array<int, 5> fewest;  // a game, of each category
         std::array<int, 5> most;
     };
-    // 300 movie questions give two to each game, but cannot give two to each of 151 games
-    // in a row: once in a while, none.
+    // 300 movie questions rest 150 games: 1.99 a game, two to most games and one to a few.
     const Shape shapes[] = {{"even", {500, 500, 500, 500, 500}, {3, 3, 3, 3, 3}, {3, 3, 3, 3, 3}},
-                            {"uneven", {300, 550, 550, 550, 550}, {0, 3, 3, 3, 3}, {2, 4, 4, 4, 4}}};
+                            {"uneven", {300, 550, 550, 550, 550}, {1, 3, 3, 3, 3}, {2, 4, 4, 4, 4}}};
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         server_test::TempDir dir;
