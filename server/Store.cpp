@@ -179,7 +179,7 @@ private:
     bool done_ = false;
 };
 
-Difficulty Mark(const std::string& text) { return DifficultyFromMark(text).value_or(Difficulty::Medium); }
+Difficulty DifficultyOf(const std::string& mark) { return DifficultyFromMark(mark).value_or(Difficulty::Medium); }
 
 std::int32_t Average(std::int64_t total, std::int64_t games)
 {
@@ -355,7 +355,7 @@ std::vector<StoredQuestion> Store::DrawQuestions(int count)
                          " players_right FROM questions WHERE status = 'approved' AND retired_at IS NULL");
     std::vector<DrawCandidate> pool;
     while (candidates.Step())
-        pool.push_back({candidates.Int(0), candidates.Text(1), candidates.Int(2), Mark(candidates.Text(3)),
+        pool.push_back({candidates.Int(0), candidates.Text(1), candidates.Int(2), DifficultyOf(candidates.Text(3)),
                         candidates.Int(4), candidates.Int(5)});
     Statement last(db_, "SELECT coalesce(max(last_asked), 0) FROM questions");
     last.Step();
@@ -363,7 +363,7 @@ std::vector<StoredQuestion> Store::DrawQuestions(int count)
 
     Statement load(db_,
                    "SELECT question, answer1, answer2, answer3, answer4, answer5, correct FROM questions WHERE id = ?");
-    Statement mark(db_, "UPDATE questions SET last_asked = ? WHERE id = ?");
+    Statement markDrawn(db_, "UPDATE questions SET last_asked = ? WHERE id = ?");
     std::vector<StoredQuestion> questions;
     for (const std::size_t index : QuestionDraw::Choose(pool, draw, count, random_)) {
         const DrawCandidate& candidate = pool[index];
@@ -378,9 +378,9 @@ std::vector<StoredQuestion> Store::DrawQuestions(int count)
         for (int i = 0; i < 5; ++i)
             question.answers[static_cast<std::size_t>(i)] = load.Text(1 + i);
         load.Reset();
-        mark.Bind(1, draw).Bind(2, candidate.id);
-        mark.Step();
-        mark.Reset();
+        markDrawn.Bind(1, draw).Bind(2, candidate.id);
+        markDrawn.Step();
+        markDrawn.Reset();
         questions.push_back(std::move(question));
     }
     transaction.Commit();
@@ -395,8 +395,9 @@ std::vector<QuestionFigures> Store::ListQuestions()
                    " WHERE status = 'approved' ORDER BY id");
     std::vector<QuestionFigures> questions;
     while (list.Step()) {
-        QuestionFigures question{list.Int(0),      list.Text(1), list.Text(2), Mark(list.Text(3)), Difficulty{},
-                                 list.Int(4) != 0, list.Int(5),  list.Int(6),  list.Int(7),        list.Int(8)};
+        QuestionFigures question{list.Int(0),  list.Text(1),     list.Text(2), DifficultyOf(list.Text(3)),
+                                 Difficulty{}, list.Int(4) != 0, list.Int(5),  list.Int(6),
+                                 list.Int(7),  list.Int(8)};
         question.placed = QuestionDraw::Placed(question.written, question.answered, question.right);
         questions.push_back(std::move(question));
     }
@@ -410,9 +411,12 @@ std::string Store::Retire(std::int64_t id)
     find.Bind(1, id);
     if (!find.Step())
         return "there is no question " + std::to_string(id);
-    if (find.Text(0) != "approved")
-        return "question " + std::to_string(id) + " is " + find.Text(0) + ", not approved";
-    if (find.Int(1) != 0)
+    const std::string status = find.Text(0);
+    const bool retired = find.Int(1) != 0;
+    find.Reset();
+    if (status != "approved")
+        return "question " + std::to_string(id) + " is " + status + ", not approved";
+    if (retired)
         return "question " + std::to_string(id) + " is retired already";
     Statement retire(db_, "UPDATE questions SET retired_at = ? WHERE id = ?");
     retire.Bind(1, LocalDate::Timestamp()).Bind(2, id);
