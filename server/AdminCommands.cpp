@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <functional>
-#include <optional>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "server/QuestionBank.h"
@@ -125,9 +125,8 @@ int AdminCommands::Questions(const std::vector<std::string>& arguments, const Qu
     }
     // Lowest share first, those nobody answered yet last.
     const auto share = [](const QuestionFigures& question) {
-        return std::pair(question.answered == 0, question.answered == 0 ? 0.0
-                                                                        : static_cast<double>(question.right) /
-                                                                              static_cast<double>(question.answered));
+        return question.answered == 0 ? 2.0
+                                      : static_cast<double>(question.right) / static_cast<double>(question.answered);
     };
     if (listing.order == QuestionOrder::Share)
         std::ranges::stable_sort(questions, {}, share);

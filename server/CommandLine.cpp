@@ -127,7 +127,7 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
     Invocation invocation;
     bool commandSeen = false;
     std::string serveOption;    // one that was given, if any
-    std::string listingOption;  // the same
+    std::string listingOption;  // one of the questions list, if any
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string word = words[i];
         if (word == "--help" || word == "-h") {
