@@ -101,6 +101,8 @@ const Pair kDistinct[] = {
      Question("SPO", "Which country hosted the 2006 FIFA World Cup?", "Germany")},
     {Question("HIS", "Which US state was bought from Russia in 1867?", "Alaska"),
      Question("GEO", "Which is the largest US state by area?", "Alaska")},
+    {Question("SPO", "In golf, what is a score of one under par on a hole called?", "Birdie"),
+     Question("SPO", "In golf, what is a score of one over par on a hole called?", "Bogey")},
 };
 
 // The planted pairs, among the bank's questions so that words are as rare as they are there:

@@ -16,17 +16,16 @@ constexpr double kSameWords = 0.5;  // of the union's weight
 constexpr std::size_t kFewestForASubject = 8;
 constexpr std::size_t kShareForASubject = 50;  // a subject is named by at most one question in this many
 
+// Words that carry no fact of their own. ("under", "after", "not" and the like do: one
+// under par and one over par are two facts.)
 bool IsSmallWord(const std::string& word)
 {
     static const std::unordered_set<std::string> kWords = {
-        "a",     "an",    "the",   "of",     "in",     "on",      "at",   "to",      "for",     "by",      "with",
-        "from",  "and",   "or",    "as",     "is",     "was",     "were", "are",     "be",      "been",    "being",
-        "which", "what",  "who",   "whom",   "whose",  "where",   "when", "how",     "many",    "much",    "did",
-        "do",    "does",  "this",  "that",   "these",  "those",   "it",   "its",     "his",     "her",     "their",
-        "they",  "he",    "she",   "him",    "them",   "into",    "than", "then",    "there",   "here",    "s",
-        "t",     "about", "after", "before", "during", "under",   "over", "between", "against", "per",     "via",
-        "not",   "no",    "nor",   "but",    "if",     "so",      "such", "same",    "other",   "another", "each",
-        "every", "any",   "all",   "both",   "either", "neither", "only", "own"};
+        "a",     "an",    "the",  "of",    "in",   "on",   "at",   "to",    "for",   "by",  "with", "from",
+        "into",  "and",   "or",   "but",   "as",   "if",   "so",   "than",  "then",  "is",  "was",  "were",
+        "are",   "be",    "been", "being", "do",   "does", "did",  "which", "what",  "who", "whom", "whose",
+        "where", "when",  "how",  "many",  "much", "this", "that", "these", "those", "it",  "its",  "his",
+        "her",   "their", "they", "he",    "she",  "him",  "them", "there", "here",  "s",   "t"};
     return kWords.count(word) != 0;
 }
 
