@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <set>
+#include <span>
 #include <sstream>
 
 #include "server/QuestionBank.h"
@@ -112,10 +113,8 @@ TEST(BankDuplicates, FindsRephrasingsPlantedInTheBankAndLetsLookalikesPass)
 {
     auto questions = TheBank();
     const std::size_t first = questions.size();
-    std::vector<const Pair*> planted;
-    for (const auto* pairs : {&kRephrased, &kDistinct})
-        for (const Pair& pair : *pairs) {
-            planted.push_back(&pair);
+    for (const std::span<const Pair> pairs : {std::span<const Pair>(kRephrased), std::span<const Pair>(kDistinct)})
+        for (const Pair& pair : pairs) {
             questions.push_back(pair.a);
             questions.push_back(pair.b);
         }
