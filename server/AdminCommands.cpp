@@ -1,13 +1,38 @@
 #include "server/AdminCommands.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "server/QuestionBank.h"
 
 namespace server {
+namespace {
+
+// The question number in text, or nothing when the text is not one.
+std::optional<long long> QuestionNumber(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long id = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0)
+        return std::nullopt;
+    return id;
+}
+
+std::string Percent(std::int64_t part, std::int64_t whole)
+{
+    return whole == 0
+               ? "-"
+               : std::to_string(std::llround(100.0 * static_cast<double>(part) / static_cast<double>(whole))) + "%";
+}
+
+}  // namespace
 
 int AdminCommands::Import(const std::string& path)
 {
@@ -26,7 +51,8 @@ int AdminCommands::Import(const std::string& path)
         return 1;
     }
     const ImportCounts counts = store_.ImportQuestions(bank.questions);
-    std::fprintf(out_, "imported %d questions, skipped %d already stored\n", counts.added, counts.duplicates);
+    std::fprintf(out_, "imported %d questions, changed the difficulty of %d, skipped %d already stored\n", counts.added,
+                 counts.remarked, counts.duplicates);
     return 0;
 }
 
@@ -46,22 +72,21 @@ int AdminCommands::Review(const std::vector<std::string>& arguments)
         std::fprintf(out_, "%zu questions wait for review\n", pending.size());
         return 0;
     }
-    char* end = nullptr;
-    errno = 0;
-    const long long id = std::strtoll(arguments[1].c_str(), &end, 10);
-    if (arguments[1].empty() || *end != '\0' || errno != 0) {
+    const auto id = QuestionNumber(arguments[1]);
+    if (!id) {
         std::fprintf(err_, "vantix-server: \"%s\" is not a question number\n", arguments[1].c_str());
         return 2;
     }
     const bool approve = arguments[0] == "approve";
     const std::string problem =
-        approve ? store_.Approve(id, arguments.size() > 2 ? arguments[2] : std::string()) : store_.Reject(id);
+        approve ? store_.Approve(*id, arguments.size() > 2 ? arguments[2] : std::string()) : store_.Reject(*id);
     if (!problem.empty()) {
-        std::fprintf(err_, "vantix-server: question %lld not %s: %s\n", id, approve ? "approved" : "rejected",
+        std::fprintf(err_, "vantix-server: question %lld not %s: %s\n", *id, approve ? "approved" : "rejected",
                      problem.c_str());
         return 1;
     }
-    std::fprintf(out_, "question %lld %s\n", id, approve ? "approved; it is played from the next game on" : "rejected");
+    std::fprintf(out_, "question %lld %s\n", *id,
+                 approve ? "approved; it is played from the next game on" : "rejected");
     return 0;
 }
 
@@ -73,6 +98,56 @@ int AdminCommands::Players()
         std::fprintf(out_, "%-32s  %-20s  %5d  %7d  %s\n", account.name.c_str(), account.country.c_str(),
                      account.gamesPlayed, account.averageScore, account.createdAt.c_str());
     std::fprintf(out_, "%zu accounts\n", accounts.size());
+    return 0;
+}
+
+int AdminCommands::Questions(const std::vector<std::string>& arguments, const QuestionListing& listing)
+{
+    if (!arguments.empty()) {
+        const auto id = QuestionNumber(arguments[1]);
+        if (!id) {
+            std::fprintf(err_, "vantix-server: \"%s\" is not a question number\n", arguments[1].c_str());
+            return 2;
+        }
+        const std::string problem = store_.Retire(*id);
+        if (!problem.empty()) {
+            std::fprintf(err_, "vantix-server: question %lld not retired: %s\n", *id, problem.c_str());
+            return 1;
+        }
+        std::fprintf(out_, "question %lld retired: it is no longer drawn, and its figures stay\n", *id);
+        return 0;
+    }
+
+    auto questions = store_.ListQuestions();
+    if (!listing.category.empty()) {
+        const std::string category = listing.category == "none" ? "" : listing.category;
+        std::erase_if(questions, [&](const QuestionFigures& question) { return question.category != category; });
+    }
+    // Lowest share first, those nobody answered yet last.
+    const auto share = [](const QuestionFigures& question) {
+        return question.answered == 0 ? 2.0
+                                      : static_cast<double>(question.right) / static_cast<double>(question.answered);
+    };
+    if (listing.order == QuestionOrder::Share)
+        std::ranges::stable_sort(questions, {}, share);
+    else if (listing.order == QuestionOrder::Asked)
+        std::ranges::stable_sort(questions, std::greater{}, &QuestionFigures::timesAsked);
+
+    std::fprintf(out_, "%6s  %-3s  %4s  %5s  %5s  %6s  %8s  %5s  %5s  %s\n", "id", "cat", "mark", "plays", "asked",
+                 "last", "answered", "right", "share", "question");
+    std::size_t retired = 0;
+    for (const QuestionFigures& question : questions) {
+        retired += question.retired;
+        std::fprintf(out_, "%6lld  %-3s  %4c  %5c  %5lld  %6s  %8lld  %5lld  %5s  %s%s\n",
+                     static_cast<long long>(question.id), question.category.empty() ? "-" : question.category.c_str(),
+                     DifficultyMark(question.written), DifficultyMark(question.placed),
+                     static_cast<long long>(question.timesAsked),
+                     question.lastDrawn == 0 ? "-" : std::to_string(question.lastDrawn).c_str(),
+                     static_cast<long long>(question.answered), static_cast<long long>(question.right),
+                     Percent(question.right, question.answered).c_str(), question.retired ? "(retired) " : "",
+                     question.question.c_str());
+    }
+    std::fprintf(out_, "%zu questions, %zu of them retired\n", questions.size(), retired);
     return 0;
 }
 

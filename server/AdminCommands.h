@@ -1,11 +1,13 @@
 // The commands an operator runs beside the server: importing a bank, reviewing submitted
-// questions, listing accounts. Each prints to `out`, errors to `err`, and returns an exit status.
+// questions, listing accounts and the bank's questions with their figures, retiring a
+// question. Each prints to `out`, errors to `err`, and returns an exit status.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "server/CommandLine.h"
 #include "server/Store.h"
 
 namespace server {
@@ -18,6 +20,8 @@ public:
     int Import(const std::string& path);
     int Review(const std::vector<std::string>& arguments);
     int Players();
+    // Lists the bank, or with "retire ID" retires a question.
+    int Questions(const std::vector<std::string>& arguments, const QuestionListing& listing);
 
 private:
     Store& store_;

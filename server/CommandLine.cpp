@@ -8,6 +8,7 @@
 #include <map>
 #include <type_traits>
 
+#include "server/QuestionBank.h"
 #include "server/TrustedProxies.h"
 
 namespace server {
@@ -48,6 +49,27 @@ Type ParseSeconds(const std::string& option, const std::string& text, double low
         throw UsageError(option + " takes a number of seconds from " + Number(low) + " to " + Number(high) +
                          ", not \"" + text + "\"");
     return value;
+}
+
+// The options of "questions"; true when word is one.
+bool SetListingOption(QuestionListing& listing, const std::string& word, const std::string& value)
+{
+    if (word == "--category") {
+        if (!QuestionBank::IsCategory(value) && value != "none")
+            throw UsageError("--category takes MOV, GEO, HIS, SPO, BUS or none, not \"" + value + "\"");
+        listing.category = value;
+        return true;
+    }
+    if (word == "--sort") {
+        static const std::map<std::string, QuestionOrder> orders = {
+            {"id", QuestionOrder::Id}, {"share", QuestionOrder::Share}, {"asked", QuestionOrder::Asked}};
+        const auto order = orders.find(value);
+        if (order == orders.end())
+            throw UsageError("--sort takes id, share or asked, not \"" + value + "\"");
+        listing.order = order->second;
+        return true;
+    }
+    return false;
 }
 
 template <class Type>
@@ -93,6 +115,10 @@ std::string CommandLine::HelpText()
         "       vantix-server review approve ID [CATEGORY] [--db FILE]\n"
         "       vantix-server review reject ID [--db FILE]\n"
         "       vantix-server players [--db FILE]        list the accounts\n"
+        "       vantix-server questions [--category CAT] [--sort id|share|asked] [--db FILE]\n"
+        "                                                list the approved questions and how they played\n"
+        "       vantix-server questions retire ID [--db FILE]\n"
+        "                                                take a question out of the draw, keeping its figures\n"
         "\n"
         "Options of serve:\n";
     for (const ServeOption& option : ServeOptions()) {
@@ -103,7 +129,8 @@ std::string CommandLine::HelpText()
     text +=
         "  --help                  show this text\n"
         "Seconds may be fractional. CATEGORY is one of MOV, GEO, HIS, SPO, BUS; a question approved\n"
-        "without one is played over the default picture.\n";
+        "without one is played over the default picture. questions --category none lists those;\n"
+        "--sort share lists the lowest share of right answers first, asked the most asked first.\n";
     return text;
 }
 
@@ -111,7 +138,8 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
 {
     Invocation invocation;
     bool commandSeen = false;
-    std::string serveOption;  // one that was given, if any
+    std::string serveOption;    // one that was given, if any
+    std::string listingOption;  // one of the questions list, if any
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string word = words[i];
         if (word == "--help" || word == "-h") {
@@ -123,11 +151,9 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
                 invocation.arguments.push_back(word);
                 continue;
             }
-            static const std::map<std::string, Command> commands = {{"serve", Command::Serve},
-                                                                    {"import", Command::Import},
-                                                                    {"review", Command::Review},
-                                                                    {"players", Command::Players},
-                                                                    {"help", Command::Help}};
+            static const std::map<std::string, Command> commands = {
+                {"serve", Command::Serve},     {"import", Command::Import},       {"review", Command::Review},
+                {"players", Command::Players}, {"questions", Command::Questions}, {"help", Command::Help}};
             const auto command = commands.find(word);
             if (command == commands.end())
                 throw UsageError("unknown command \"" + word + "\"");
@@ -144,6 +170,10 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
         } else {
             throw UsageError(word + " needs a value");
         }
+        if (SetListingOption(invocation.listing, word, value)) {
+            listingOption = word;
+            continue;
+        }
         const auto& options = ServeOptions();
         const auto option =
             std::find_if(options.begin(), options.end(), [&](const ServeOption& row) { return word == row.flag; });
@@ -155,6 +185,8 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
     }
     if (invocation.command != Command::Serve && !serveOption.empty())
         throw UsageError(serveOption + " is an option of serve");
+    if (!listingOption.empty() && (invocation.command != Command::Questions || !invocation.arguments.empty()))
+        throw UsageError(listingOption + " is an option of the questions list");
 
     const std::size_t given = invocation.arguments.size();
     switch (invocation.command) {
@@ -166,6 +198,10 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
     case Command::Import:
         if (given != 1)
             throw UsageError("import takes one FILE");
+        break;
+    case Command::Questions:
+        if (!(given == 0 || (given == 2 && invocation.arguments[0] == "retire")))
+            throw UsageError("questions takes nothing or \"retire ID\"");
         break;
     case Command::Review:
         if (!(given == 0 || ((given == 2 || given == 3) && invocation.arguments[0] == "approve") ||

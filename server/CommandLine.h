@@ -14,11 +14,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Serve, Import, Review, Players, Help };
+enum class Command { Serve, Import, Review, Players, Questions, Help };
+
+// How "questions" lists the bank.
+enum class QuestionOrder { Id, Share, Asked };
+struct QuestionListing {
+    std::string category;  // only this one: a category code, or "none" for those without one
+    QuestionOrder order = QuestionOrder::Id;
+};
 
 struct Invocation {
     Command command = Command::Serve;
     ServeSettings settings;
+    QuestionListing listing;
     std::vector<std::string> arguments;  // the words after the command
 };
 

@@ -17,13 +17,12 @@ std::chrono::steady_clock::duration Seconds(double seconds)
 
 }  // namespace
 
-GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work,
-                   HallOfFame& hall, EventLog& log, Outbox& outbox, Metrics& metrics)
+GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, BackgroundWork& work, HallOfFame& hall,
+                   EventLog& log, Outbox& outbox, Metrics& metrics)
     : timer_(loop),
       timing_(timing),
       // Client times are in countdown seconds; an accelerated game runs the same 30 of them faster.
       rules_(ScoreRules::kCountdownSeconds / timing.questionSeconds, timing.latencyAllowance),
-      store_(store),
       work_(work),
       hall_(hall),
       log_(log),
@@ -78,12 +77,26 @@ void GameHost::StartGame()
         phase_ = Phase::Idle;
         return;
     }
-    try {
-        questions_ = store_.DrawApprovedQuestions(timing_.questionsPerGame);
-    } catch (const StoreError& error) {
-        log_.Write(std::string("error: drawing questions: ") + error.what());
-        questions_.clear();
+    // The draw writes (each question remembers the draw that took it), so it waits in line
+    // with the other writes, and the next draw sees this one's.
+    phase_ = Phase::Drawing;
+    work_.Write([count = timing_.questionsPerGame](Store& store) { return store.DrawQuestions(count); },
+                [this](Outcome<std::vector<StoredQuestion>> drawn) {
+                    if (stopped_)
+                        return;
+                    if (!drawn.value)
+                        log_.Write("error: drawing questions: " + drawn.error);
+                    Play(drawn.value ? std::move(*drawn.value) : std::vector<StoredQuestion>());
+                });
+}
+
+void GameHost::Play(std::vector<StoredQuestion> questions)
+{
+    if (roster_.empty()) {
+        phase_ = Phase::Idle;
+        return;
     }
+    questions_ = std::move(questions);
     if (questions_.empty()) {
         const double retry = std::max(timing_.gamePauseSeconds, 1.0);
         log_.Write("error: no approved questions to play; trying again in " + EventLog::Seconds(retry));
@@ -92,6 +105,7 @@ void GameHost::StartGame()
     }
     ++gameNumber_;
     phase_ = Phase::Playing;
+    asked_.clear();
     nextQuestion_ = 0;
     table_.Clear();
     RankTopTen();
@@ -210,13 +224,19 @@ void GameHost::Settle()
         session->client.answer = 0;
         session->client.answerPoints = 0;
     }
+    // A player who chose nothing is left out of the question's figures: a wrong answer costs
+    // nothing, so silence says that the player was away rather than that the question was hard.
+    AskedQuestion& asked = asked_.emplace_back(AskedQuestion{questions_[nextQuestion_ - 1].id});
     for (const auto& [accountId, choice] : round_.Choices()) {
         Standing* row = table_.Find(accountId);
         row->score += choice.points;
         row->lastAnswer = choice.answer;
         row->lastAnswerTime = choice.answer ? choice.seconds : 0.0;
-        if (choice.answer)
+        if (choice.answer) {
             row->totalTime += choice.seconds;
+            ++asked.answered;
+            asked.right += choice.answer == correct;
+        }
     }
     RankTopTen();
     for (Session* session : std::exchange(topTenWaiting_, {})) {
@@ -242,7 +262,7 @@ void GameHost::FinishGame()
         return;
     }
     phase_ = Phase::Recording;
-    GameRecord record{LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}};
+    GameRecord record{LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}, asked_};
     for (const Standing* row : ranked)
         record.results.push_back({row->accountId, row->score, row->totalTime});
     const std::string winner = ranked.front()->name;

@@ -1,7 +1,8 @@
-// Runs games one after another while anybody is logged in: sends each question, takes the
-// players' choices, settles the question when its time (and the network's allowance) is up,
-// sends the next after the pause, and after the last question commits the game's results and
-// then names the winner.
+// Runs games one after another while anybody is logged in: draws the game's questions on the
+// store's writer thread, sends each question, takes the players' choices, settles the question
+// when its time (and the network's allowance) is up, sends the next after the pause, and after
+// the last question commits the game's results and each question's figures, then names the
+// winner.
 #pragma once
 
 #include <asio.hpp>
@@ -27,8 +28,8 @@ namespace server {
 
 class GameHost {
 public:
-    GameHost(asio::io_context& loop, const ServeSettings& timing, Store& store, BackgroundWork& work, HallOfFame& hall,
-             EventLog& log, Outbox& outbox, Metrics& metrics);
+    GameHost(asio::io_context& loop, const ServeSettings& timing, BackgroundWork& work, HallOfFame& hall, EventLog& log,
+             Outbox& outbox, Metrics& metrics);
 
     // A player who has logged in; it is sent the next question that goes out.
     void Join(Session& session);
@@ -41,10 +42,11 @@ public:
     void Stop();
 
 private:
-    enum class Phase { Idle, Waiting, Playing, Recording };
+    enum class Phase { Idle, Waiting, Drawing, Playing, Recording };
 
     void StartGameIn(double seconds);
     void StartGame();
+    void Play(std::vector<StoredQuestion> questions);
     void SendQuestion();
     void Settle();
     void FinishGame();
@@ -58,7 +60,6 @@ private:
     asio::steady_timer timer_;
     const ServeSettings& timing_;
     ScoreRules rules_;
-    Store& store_;
     BackgroundWork& work_;
     HallOfFame& hall_;
     EventLog& log_;
@@ -71,6 +72,7 @@ private:
     std::vector<Session*> roster_;
     std::int64_t gameNumber_ = 0;
     std::vector<StoredQuestion> questions_;
+    std::vector<AskedQuestion> asked_;  // each settled question's figures
     std::size_t nextQuestion_ = 0;
     Clock::time_point questionSentAt_;
     QuestionRound round_;

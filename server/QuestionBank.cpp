@@ -45,6 +45,16 @@ std::string FieldProblem(std::string_view field, const char* name, std::size_t m
 
 }  // namespace
 
+char DifficultyMark(Difficulty difficulty) { return "EMH"[static_cast<int>(difficulty)]; }
+
+std::optional<Difficulty> DifficultyFromMark(std::string_view mark)
+{
+    for (const Difficulty difficulty : {Difficulty::Easy, Difficulty::Medium, Difficulty::Hard})
+        if (mark.size() == 1 && mark[0] == DifficultyMark(difficulty))
+            return difficulty;
+    return std::nullopt;
+}
+
 bool QuestionBank::IsCategory(std::string_view code)
 {
     return std::ranges::find(wire::kCategoryCodes, code) != wire::kCategoryCodes.end();
@@ -66,12 +76,17 @@ ParsedBank QuestionBank::Parse(std::string_view text)
 
         const auto columns = SplitTabs(line);
         const auto problem = [&](std::string reason) { bank.problems.push_back({lineNumber, std::move(reason)}); };
-        if (columns.size() != 7) {
-            problem("expected 7 tab-separated fields, found " + std::to_string(columns.size()));
+        if (columns.size() != 7 && columns.size() != 8) {
+            problem("expected 7 or 8 tab-separated fields, found " + std::to_string(columns.size()));
             continue;
         }
         if (!IsCategory(columns[0])) {
             problem("unknown category \"" + std::string(columns[0]) + "\"");
+            continue;
+        }
+        const auto difficulty = columns.size() == 8 ? DifficultyFromMark(columns[7]) : Difficulty::Medium;
+        if (!difficulty) {
+            problem("unknown difficulty \"" + std::string(columns[7]) + "\", not E, M or H");
             continue;
         }
         std::string reason;
@@ -89,7 +104,9 @@ ParsedBank QuestionBank::Parse(std::string_view text)
             {std::string(columns[0]),
              std::string(columns[1]),
              std::string(columns[2]),
-             {std::string(columns[3]), std::string(columns[4]), std::string(columns[5]), std::string(columns[6])}});
+             {std::string(columns[3]), std::string(columns[4]), std::string(columns[5]), std::string(columns[6])},
+             *difficulty,
+             lineNumber});
     }
     return bank;
 }

@@ -25,7 +25,7 @@ Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& sto
       outbox_(outbox),
       metrics_(metrics),
       hall_(store),
-      game_(loop, settings_, store, work_, hall_, log, outbox, metrics),
+      game_(loop, settings_, work_, hall_, log, outbox, metrics),
       desk_(
           store, work_, log, metrics, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
           [this](ConnectionId id) { return Find(id); },

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "server/LocalDate.h"
+#include "server/QuestionDraw.h"
 
 namespace server {
 namespace {
 
-constexpr const char* kSchema = R"sql(
+// Each step brings the schema from the version before it to its own (PRAGMA user_version);
+// a store takes the steps it lacks, each in one transaction.
+constexpr const char* kSchemaSteps[] = {
+    R"sql(
 CREATE TABLE IF NOT EXISTS players (
     id INTEGER PRIMARY KEY,
     name TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -60,8 +65,20 @@ CREATE TABLE IF NOT EXISTS results (
     PRIMARY KEY (game_id, player_id)
 );
 CREATE INDEX IF NOT EXISTS results_by_day ON results (played_on, score DESC, total_time, game_id);
-PRAGMA user_version = 1;
-)sql";
+)sql",
+    // The draw's memory and the questions' figures. last_asked is the number of the draw that
+    // last took the question (NULL: never); draws are numbered on from the highest.
+    R"sql(
+ALTER TABLE questions ADD COLUMN difficulty TEXT NOT NULL DEFAULT 'M' CHECK (difficulty IN ('E', 'M', 'H'));
+ALTER TABLE questions ADD COLUMN retired_at TEXT;
+ALTER TABLE questions ADD COLUMN last_asked INTEGER;
+ALTER TABLE questions ADD COLUMN times_asked INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE questions ADD COLUMN players_answered INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE questions ADD COLUMN players_right INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX questions_by_last_asked ON questions (last_asked);
+)sql",
+};
+constexpr int kSchemaVersion = std::size(kSchemaSteps);
 
 constexpr int kHallRows = 10;
 
@@ -162,6 +179,8 @@ private:
     bool done_ = false;
 };
 
+Difficulty DifficultyOf(const std::string& mark) { return DifficultyFromMark(mark).value_or(Difficulty::Medium); }
+
 std::int32_t Average(std::int64_t total, std::int64_t games)
 {
     return games == 0
@@ -171,7 +190,7 @@ std::int32_t Average(std::int64_t total, std::int64_t games)
 
 }  // namespace
 
-Store::Store(const std::string& path)
+Store::Store(const std::string& path) : random_(std::random_device{}())
 {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -181,15 +200,38 @@ Store::Store(const std::string& path)
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
-        Statement mode(db_, "PRAGMA journal_mode = WAL");
-        if (!mode.Step() || mode.Text(0) != "wal")
-            throw StoreError("the store cannot use write-ahead logging");
+        {
+            Statement mode(db_, "PRAGMA journal_mode = WAL");
+            if (!mode.Step() || mode.Text(0) != "wal")
+                throw StoreError("the store cannot use write-ahead logging");
+        }
         Execute("PRAGMA synchronous = FULL");
         Execute("PRAGMA foreign_keys = ON");
-        Execute(kSchema);
+        Upgrade();
     } catch (...) {
         sqlite3_close(db_);
         throw;
+    }
+}
+
+void Store::Upgrade()
+{
+    const auto version = [this] {
+        Statement read(db_, "PRAGMA user_version");
+        read.Step();
+        return static_cast<int>(read.Int(0));
+    };
+    if (version() > kSchemaVersion)
+        throw StoreError("the store was made by a later version of vantix-server (schema " + std::to_string(version()) +
+                         ", this one knows " + std::to_string(kSchemaVersion) + ")");
+    while (version() < kSchemaVersion) {
+        Transaction transaction(db_);
+        const int from = version();  // again, now that no other connection can be upgrading it
+        if (from < kSchemaVersion) {
+            Execute(kSchemaSteps[from]);
+            Execute(("PRAGMA user_version = " + std::to_string(from + 1)).c_str());
+        }
+        transaction.Commit();
     }
 }
 
@@ -263,24 +305,33 @@ std::vector<AccountSummary> Store::ListAccounts()
 ImportCounts Store::ImportQuestions(const std::vector<BankQuestion>& questions)
 {
     Transaction transaction(db_);
+    Statement remark(db_, "UPDATE questions SET difficulty = ? WHERE question = ? AND difficulty <> ?");
     Statement exists(db_, "SELECT 1 FROM questions WHERE question = ?");
     Statement insert(db_,
                      "INSERT INTO questions (status, category, question, answer1, answer2, answer3, answer4, answer5,"
-                     " correct, created_at) VALUES ('approved', ?, ?, ?, ?, ?, ?, ?, 1, ?)");
+                     " correct, difficulty, created_at) VALUES ('approved', ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)");
     const std::string now = LocalDate::Timestamp();
     ImportCounts counts;
     for (const BankQuestion& question : questions) {
+        const std::string mark(1, DifficultyMark(question.difficulty));
+        remark.Bind(1, mark).Bind(2, question.question).Bind(3, mark);
+        remark.Step();
+        remark.Reset();
+        if (sqlite3_changes(db_) > 0) {
+            ++counts.remarked;
+            continue;
+        }
         exists.Bind(1, question.question);
-        const bool duplicate = exists.Step();
+        const bool stored = exists.Step();
         exists.Reset();
-        if (duplicate) {
+        if (stored) {
             ++counts.duplicates;
             continue;
         }
         insert.Bind(1, question.category).Bind(2, question.question).Bind(3, question.correct);
         for (int i = 0; i < 4; ++i)
             insert.Bind(4 + i, question.wrong[static_cast<std::size_t>(i)]);
-        insert.Bind(8, now);
+        insert.Bind(8, mark).Bind(9, now);
         insert.Step();
         insert.Reset();
         ++counts.added;
@@ -298,20 +349,82 @@ std::int64_t Store::CountQuestions()
     return count.Int(0);
 }
 
-std::vector<StoredQuestion> Store::DrawApprovedQuestions(int count)
+std::vector<StoredQuestion> Store::DrawQuestions(int count)
 {
-    Statement draw(db_,
-                   "SELECT category, question, answer1, answer2, answer3, answer4, answer5, correct FROM questions"
-                   " WHERE status = 'approved' ORDER BY random() LIMIT ?");
-    draw.Bind(1, std::int64_t{count});
+    Transaction transaction(db_);
+    Statement candidates(db_,
+                         "SELECT id, coalesce(category, ''), coalesce(last_asked, 0), difficulty, players_answered,"
+                         " players_right FROM questions WHERE status = 'approved' AND retired_at IS NULL");
+    std::vector<DrawCandidate> pool;
+    while (candidates.Step())
+        pool.push_back({candidates.Int(0), candidates.Text(1), candidates.Int(2), DifficultyOf(candidates.Text(3)),
+                        candidates.Int(4), candidates.Int(5)});
+    Statement last(db_, "SELECT coalesce(max(last_asked), 0) FROM questions");
+    last.Step();
+    const std::int64_t draw = last.Int(0) + 1;
+
+    Statement load(db_,
+                   "SELECT question, answer1, answer2, answer3, answer4, answer5, correct FROM questions WHERE id = ?");
+    Statement markDrawn(db_, "UPDATE questions SET last_asked = ? WHERE id = ?");
     std::vector<StoredQuestion> questions;
-    while (draw.Step()) {
-        StoredQuestion question{draw.Text(0), draw.Text(1), {}, static_cast<int>(draw.Int(7))};
+    for (const std::size_t index : QuestionDraw::Choose(pool, draw, count, random_)) {
+        const DrawCandidate& candidate = pool[index];
+        load.Bind(1, candidate.id);
+        load.Step();
+        StoredQuestion question{candidate.id,
+                                candidate.category,
+                                load.Text(0),
+                                {},
+                                static_cast<int>(load.Int(6)),
+                                QuestionDraw::Placed(candidate.written, candidate.answered, candidate.right)};
         for (int i = 0; i < 5; ++i)
-            question.answers[static_cast<std::size_t>(i)] = draw.Text(2 + i);
+            question.answers[static_cast<std::size_t>(i)] = load.Text(1 + i);
+        load.Reset();
+        markDrawn.Bind(1, draw).Bind(2, candidate.id);
+        markDrawn.Step();
+        markDrawn.Reset();
+        questions.push_back(std::move(question));
+    }
+    transaction.Commit();
+    return questions;
+}
+
+std::vector<QuestionFigures> Store::ListQuestions()
+{
+    Statement list(db_,
+                   "SELECT id, coalesce(category, ''), question, difficulty, retired_at IS NOT NULL, times_asked,"
+                   " coalesce(last_asked, 0), players_answered, players_right FROM questions"
+                   " WHERE status = 'approved' ORDER BY id");
+    std::vector<QuestionFigures> questions;
+    while (list.Step()) {
+        QuestionFigures question{list.Int(0),  list.Text(1),     list.Text(2), DifficultyOf(list.Text(3)),
+                                 Difficulty{}, list.Int(4) != 0, list.Int(5),  list.Int(6),
+                                 list.Int(7),  list.Int(8)};
+        question.placed = QuestionDraw::Placed(question.written, question.answered, question.right);
         questions.push_back(std::move(question));
     }
     return questions;
+}
+
+std::string Store::Retire(std::int64_t id)
+{
+    Transaction transaction(db_);
+    Statement find(db_, "SELECT status, retired_at IS NOT NULL FROM questions WHERE id = ?");
+    find.Bind(1, id);
+    if (!find.Step())
+        return "there is no question " + std::to_string(id);
+    const std::string status = find.Text(0);
+    const bool retired = find.Int(1) != 0;
+    find.Reset();
+    if (status != "approved")
+        return "question " + std::to_string(id) + " is " + status + ", not approved";
+    if (retired)
+        return "question " + std::to_string(id) + " is retired already";
+    Statement retire(db_, "UPDATE questions SET retired_at = ? WHERE id = ?");
+    retire.Bind(1, LocalDate::Timestamp()).Bind(2, id);
+    retire.Step();
+    transaction.Commit();
+    return {};
 }
 
 std::int64_t Store::SubmitQuestion(const Submission& submission)
@@ -439,6 +552,14 @@ std::int64_t Store::RecordGame(const GameRecord& game)
         addTotals.Bind(1, result.score).Bind(2, result.accountId);
         addTotals.Step();
         addTotals.Reset();
+    }
+    Statement addFigures(db_,
+                         "UPDATE questions SET times_asked = times_asked + 1, players_answered = players_answered + ?,"
+                         " players_right = players_right + ? WHERE id = ?");
+    for (const AskedQuestion& asked : game.asked) {
+        addFigures.Bind(1, std::int64_t{asked.answered}).Bind(2, std::int64_t{asked.right}).Bind(3, asked.questionId);
+        addFigures.Step();
+        addFigures.Reset();
     }
     transaction.Commit();
     return gameId;

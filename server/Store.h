@@ -1,11 +1,13 @@
 // The server's store: accounts, the question bank with its submissions, and every finished
 // game. SQLite in WAL mode with synchronous=FULL, so that a commit survives a crash. One
 // Store is one connection and is used by one thread at a time; all text in it is UTF-8.
+// Opening a store made by an earlier version brings its schema up to date, keeping every row.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,11 +62,35 @@ struct AccountSummary {
     std::int32_t averageScore = 0;
 };
 
+// A question as a game asks it.
 struct StoredQuestion {
-    std::string category;
+    std::int64_t id = 0;
+    std::string category;  // empty for a question approved without one
     std::string question;
     std::array<std::string, 5> answers;
-    int correct = 1;  // 1..5
+    int correct = 1;                             // 1..5
+    Difficulty difficulty = Difficulty::Medium;  // the one that placed it in the game's order
+};
+
+// A question of the bank with what the games have shown of it.
+struct QuestionFigures {
+    std::int64_t id = 0;
+    std::string category;
+    std::string question;
+    Difficulty written = Difficulty::Medium;
+    Difficulty placed = Difficulty::Medium;  // the one the draw uses
+    bool retired = false;
+    std::int64_t timesAsked = 0;
+    std::int64_t lastDrawn = 0;  // the number of the draw that last took it; 0 for never
+    std::int64_t answered = 0;   // players who chose an answer
+    std::int64_t right = 0;      // and of them, those whose last choice was right
+};
+
+// How one question of a finished game went.
+struct AskedQuestion {
+    std::int64_t questionId = 0;
+    int answered = 0;
+    int right = 0;
 };
 
 struct Submission {
@@ -94,6 +120,7 @@ struct GameRecord {
     std::string finishedAt;  // local time
     int questions = 0;
     std::vector<GameResult> results;  // best first: the first is the winner
+    std::vector<AskedQuestion> asked;
 };
 
 struct HallRow {
@@ -109,6 +136,7 @@ struct HallOfFameRows {
 
 struct ImportCounts {
     int added = 0;
+    int remarked = 0;  // stored already, with another difficulty mark, which the import set
     int duplicates = 0;
 };
 
@@ -130,10 +158,18 @@ public:
     std::optional<Profile> LoadProfile(const std::string& name);
     std::vector<AccountSummary> ListAccounts();
 
-    // The bank. A question whose text is stored already is a duplicate and is skipped.
+    // The bank. A question whose text is stored already is not added again; only its
+    // difficulty mark is set to the one imported.
     ImportCounts ImportQuestions(const std::vector<BankQuestion>& questions);
     std::int64_t CountQuestions();
-    std::vector<StoredQuestion> DrawApprovedQuestions(int count);  // at random, no repeats
+    // The next game's questions, as QuestionDraw chooses and orders them from the approved
+    // ones still in the draw; they count as drawn from then on.
+    std::vector<StoredQuestion> DrawQuestions(int count);
+    // Every approved question, retired or not, by id.
+    std::vector<QuestionFigures> ListQuestions();
+    // Takes an approved question out of the draw, keeping its figures. Empty when done,
+    // otherwise why not.
+    std::string Retire(std::int64_t id);
 
     // Submissions wait for review and are never drawn before they are approved.
     std::int64_t SubmitQuestion(const Submission& submission);
@@ -143,7 +179,7 @@ public:
     std::string Approve(std::int64_t id, const std::string& category);
     std::string Reject(std::int64_t id);
 
-    // One transaction: the game, each player's result and each player's totals.
+    // One transaction: the game, each player's result and totals, each question's figures.
     std::int64_t RecordGame(const GameRecord& game);
     // The best ten results of days[0] and of all the days together.
     HallOfFameRows LoadHallOfFame(const std::vector<std::string>& days);
@@ -151,8 +187,10 @@ public:
 private:
     std::optional<PendingQuestion> FindPending(std::int64_t id, std::string& status);
     void Execute(const char* sql);
+    void Upgrade();
 
     sqlite3* db_ = nullptr;
+    std::mt19937_64 random_;
 };
 
 }  // namespace server

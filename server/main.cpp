@@ -101,6 +101,8 @@ int Administer(const Invocation& invocation)
             return commands.Import(invocation.arguments.front());
         case Command::Review:
             return commands.Review(invocation.arguments);
+        case Command::Questions:
+            return commands.Questions(invocation.arguments, invocation.listing);
         default:
             return commands.Players();
         }

@@ -31,7 +31,7 @@ TEST(QuestionBank, EveryQuestionAndAnswerFitsItsArea)
             continue;
         ++questions;
         const QStringList fields = QString::fromUtf8(line).split('\t');
-        ASSERT_EQ(fields.size(), 7) << line;
+        ASSERT_TRUE(fields.size() == 7 || fields.size() == 8) << line;  // the eighth is the difficulty
         const QRect question = metrics.boundingRect(QRect(0, 0, width, 100 * lineHeight), Qt::TextWordWrap, fields[1]);
         EXPECT_LE(question.height(), 4 * lineHeight) << fields[1].toStdString();
         for (int i = 2; i < 7; ++i)

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/Store.h"
 #include "tests/server/support/Fixtures.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/WireClient.h"
@@ -19,18 +20,21 @@ TEST(AdminCommands, ImportTakesAWholeBankOrNothing)
     WriteFile(bad, FixtureBank(3) + "GEO\tOnly four?\ta\tb\tc\n");
     const CommandResult refused = ServerProcess::Run({"import", bad, "--db", db});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(
-        refused.err,
-        bad + ":6: expected 7 tab-separated fields, found 5\nvantix-server: nothing imported; 1 lines need fixing\n");
+    EXPECT_EQ(refused.err, bad +
+                               ":6: expected 7 or 8 tab-separated fields, found 5\nvantix-server: nothing imported; 1 "
+                               "lines need fixing\n");
 
     const std::string good = dir.Path("good.tsv");
     WriteFile(good, FixtureBank(20));
     const CommandResult first = ServerProcess::Run({"import", good, "--db", db});
     EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(first.out, "imported 20 questions, skipped 0 already stored\n");
+    EXPECT_EQ(first.out, "imported 20 questions, changed the difficulty of 0, skipped 0 already stored\n");
     EXPECT_EQ(ServerProcess::Run({"import", good, "--db", db}).out,
-              "imported 0 questions, skipped 20 already stored\n");
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved'"), 20);
+              "imported 0 questions, changed the difficulty of 0, skipped 20 already stored\n");
+    WriteFile(good, FixtureBank(21, "H"));
+    EXPECT_EQ(ServerProcess::Run({"import", good, "--db", db}).out,
+              "imported 1 questions, changed the difficulty of 20, skipped 0 already stored\n");
+    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved' AND difficulty = 'H'"), 21);
 }
 
 TEST(AdminCommands, PlayersListsTheAccounts)
@@ -68,6 +72,58 @@ TEST(AdminCommands, AFreshStoreGetsTheBuiltInBank)
                                   " from the built-in bank"))
         << server.Log();
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved'"), questions);
+}
+
+TEST(AdminCommands, QuestionsListsTheFiguresAndRetireKeepsThem)
+{
+    TempDir dir;
+    const std::string db = dir.Path("store.db");
+    {
+        server::Store store(db);
+        store.ImportQuestions(server::QuestionBank::Parse(FixtureBank(10, "EMH")).questions);
+        server::NewAccount ann;
+        ann.name = "ann";
+        std::int64_t id = 0;
+        store.CreateAccount(ann, id);
+        // Question 7 is marked easy, but fewer than two in five get it right.
+        store.RecordGame(
+            {"2024-05-01", "2024-05-01 10:00:00", 3, {{id, 100, 1.0}}, {{2, 60, 30}, {7, 80, 30}, {1, 10, 1}}});
+    }
+    const auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--db", db});
+        return ServerProcess::Run(arguments);
+    };
+    const std::string heading = "    id  cat  mark  plays  asked    last  answered  right  share  question\n";
+    const CommandResult geography = run({"questions", "--category", "GEO", "--sort", "share"});
+    EXPECT_EQ(geography.status, 0) << geography.err;
+    EXPECT_EQ(geography.out, heading +
+                                 "     7  GEO     E      H      1       -        80     30    38%  Question 7?\n"
+                                 "     2  GEO     M      M      1       -        60     30    50%  Question 2?\n"
+                                 "2 questions, 0 of them retired\n");
+
+    EXPECT_EQ(run({"questions", "retire", "7"}).out,
+              "question 7 retired: it is no longer drawn, and its figures stay\n");
+    const CommandResult again = run({"questions", "retire", "7"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "vantix-server: question 7 not retired: question 7 is retired already\n");
+    EXPECT_EQ(run({"questions", "retire", "seven"}).status, 2);
+
+    const auto ids = [](const std::string& listing) {
+        std::istringstream lines(listing);
+        std::vector<std::string> ids;
+        for (std::string line; std::getline(lines, line);)
+            ids.push_back(line.substr(0, 6));
+        return ids;
+    };
+    const CommandResult byShare = run({"questions", "--sort", "share"});
+    const std::vector<std::string> order = {"    id", "     1", "     7", "     2", "     3", "     4",
+                                            "     5", "     6", "     8", "     9", "    10", "10 que"};
+    EXPECT_EQ(ids(byShare.out), order) << "the lowest share first, then those nobody answered";
+    EXPECT_NE(
+        byShare.out.find("     7  GEO     E      H      1       -        80     30    38%  (retired) Question 7?\n"),
+        std::string::npos)
+        << byShare.out;
+    EXPECT_NE(byShare.out.find("\n10 questions, 1 of them retired\n"), std::string::npos);
 }
 
 }  // namespace

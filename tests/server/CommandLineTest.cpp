@@ -42,6 +42,12 @@ TEST(CommandLine, TakesEveryOptionInBothForms)
     EXPECT_EQ(review.arguments, (std::vector<std::string>{"approve", "7", "GEO"}));
     EXPECT_EQ(review.settings.db, "y.db");
     EXPECT_EQ(CommandLine::Parse({"serve", "--help"}).command, Command::Help);
+
+    const auto listing = CommandLine::Parse({"questions", "--category=none", "--sort", "share"});
+    EXPECT_EQ(listing.command, Command::Questions);
+    EXPECT_EQ(listing.listing.category, "none");
+    EXPECT_EQ(listing.listing.order, server::QuestionOrder::Share);
+    EXPECT_EQ(CommandLine::Parse({"questions", "retire", "12"}).arguments, (std::vector<std::string>{"retire", "12"}));
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse)
@@ -59,6 +65,12 @@ TEST(CommandLine, RefusesWhatItCannotUse)
         {"import"},
         {"review", "approve"},
         {"players", "--port", "3"},
+        {"questions", "retire"},
+        {"questions", "drop", "3"},
+        {"questions", "--sort", "name"},
+        {"questions", "--category", "XYZ"},
+        {"questions", "retire", "3", "--sort", "id"},
+        {"players", "--category", "GEO"},
     };
     for (const auto& row : rows)
         EXPECT_THROW(CommandLine::Parse(row), UsageError) << row.front();

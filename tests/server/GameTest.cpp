@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "tests/server/support/Fixtures.h"
@@ -262,6 +265,64 @@ TEST(Game, TheTopTenAskedAsAQuestionEndsCountsIt)
     EXPECT_EQ(table->rows[0].score, 1000);
     EXPECT_EQ(table->rows[0].lastAnswer, ann.answer);
     EXPECT_EQ(ann.client.Await<wire::to_client::Question>(5s).questionNumber, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Game, AsksEasyFirstDrawsWhatWasNotAskedAndCountsTheAnswers)
+{
+    TempDir dir;
+    const std::string db = dir.Path("store.db");
+    const std::string bank = dir.Path("bank.tsv");
+    WriteFile(bank, FixtureBank(12, "HME"));  // question N is hard, medium or easy as N % 3 is 1, 2 or 0
+    ASSERT_EQ(ServerProcess::Run({"import", bank, "--db", db}).status, 0);
+    ServerProcess server(dir.Path("log"), FastGame(db, 6));
+    HonestPlayer ann("ann"), bob("bob");
+
+    std::map<int, std::string> expected;  // the listing's figures of each question asked: asked, answered, right
+    std::string marks;
+    for (int number = 1; number <= 6; ++number) {
+        const auto question = ann.client.Await<wire::to_client::Question>();
+        ann.OnQuestion(question);
+        bob.OnQuestion(bob.client.Await<wire::to_client::Question>());
+        const int n = std::stoi(question.question.substr(9));  // "Question N?"
+        marks += "HME"[(n - 1) % 3];
+        ann.Choose(true, 1.0);
+        if (number % 2)  // bob is wrong on the odd ones and lets the even ones pass
+            bob.Choose(false, 1.0);
+        ann.client.Sync();
+        bob.client.Sync();
+        expected[n] = number % 2 ? "1 2 1" : "1 1 1";
+    }
+    ann.client.Await<wire::to_client::EndGame>();
+    EXPECT_TRUE(std::ranges::is_sorted(marks, {}, [](char mark) { return std::string_view("EMH").find(mark); }))
+        << marks;
+    ann.client.Await<wire::to_client::Question>();  // the next game's draw is in the store
+
+    const CommandResult listed = ServerProcess::Run({"questions", "--db", db});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    int rows = 0;
+    while (std::getline(lines, line) && line.find("Question") != std::string::npos) {
+        std::istringstream row(line);
+        std::string id, category, mark, plays, timesAsked, lastDrawn, answered, right;
+        row >> id >> category >> mark >> plays >> timesAsked >> lastDrawn >> answered >> right;
+        const int n = std::stoi(line.substr(line.find("Question ") + 9));
+        ++rows;
+        if (expected.count(n)) {
+            EXPECT_EQ(timesAsked + " " + answered + " " + right, expected[n]) << line;
+            EXPECT_EQ(lastDrawn, "1") << line;
+        } else {
+            EXPECT_EQ(timesAsked + " " + answered + " " + right, "0 0 0") << line;
+            EXPECT_EQ(lastDrawn, "2") << "the second game draws the six the first did not ask: " << line;
+        }
+    }
+    EXPECT_EQ(rows, 12);
+    EXPECT_EQ(line, "12 questions, 0 of them retired");
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 
 namespace server_test {
 
-std::string FixtureBank(int count)
+std::string FixtureBank(int count, std::string_view marks)
 {
     static const char* const kCategories[] = {"MOV", "GEO", "HIS", "SPO", "BUS"};
     std::string bank = "# fixture bank\n\n";
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
         bank += std::string(kCategories[(i - 1) % 5]) + "\tQuestion " + n + "?\tRight " + n + "\tWrong " + n +
-                "a\tWrong " + n + "b\tWrong " + n + "c\tWrong " + n + "d\n";
+                "a\tWrong " + n + "b\tWrong " + n + "c\tWrong " + n + "d";
+        if (!marks.empty())
+            bank += std::string("\t") + marks[static_cast<std::size_t>(i - 1) % marks.size()];
+        bank += "\n";
     }
     return bank;
 }
@@ -47,6 +50,19 @@ std::vector<std::string> QueryStore(const std::string& path, const std::string& 
 std::int64_t CountRows(const std::string& path, const std::string& sql)
 {
     return std::stoll(QueryStore(path, sql).at(0));
+}
+
+void ChangeStore(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    char* error = nullptr;
+    const bool done = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
+    const std::string problem = error ? error : db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (!done)
+        throw std::runtime_error("changing " + path + ": " + problem);
 }
 
 void WriteFile(const std::string& path, const std::string& text)
