@@ -340,6 +340,18 @@ ImportCounts Store::ImportQuestions(const std::vector<BankQuestion>& questions)
     return counts;
 }
 
+std::int64_t Store::CountStored(const std::vector<BankQuestion>& questions)
+{
+    Statement exists(db_, "SELECT 1 FROM questions WHERE question = ?");
+    std::int64_t stored = 0;
+    for (const BankQuestion& question : questions) {
+        exists.Bind(1, question.question);
+        stored += exists.Step();
+        exists.Reset();
+    }
+    return stored;
+}
+
 void Store::Ping() { Statement(db_, "SELECT id FROM players LIMIT 1").Step(); }
 
 std::int64_t Store::CountQuestions()

@@ -162,6 +162,8 @@ public:
     // difficulty mark is set to the one imported.
     ImportCounts ImportQuestions(const std::vector<BankQuestion>& questions);
     std::int64_t CountQuestions();
+    // How many of these questions' texts are stored.
+    std::int64_t CountStored(const std::vector<BankQuestion>& questions);
     // The next game's questions, as QuestionDraw chooses and orders them from the approved
     // ones still in the draw; they count as drawn from then on.
     std::vector<StoredQuestion> DrawQuestions(int count);

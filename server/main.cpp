@@ -33,15 +33,23 @@ void RaiseDescriptorLimit()
     }
 }
 
+// A new store gets the built-in bank; a store that plays it already gets the questions a
+// newer program brings (and their marks). A store filled only from a bank of the operator's
+// own is left as it is.
 void ImportBuiltInBank(Store& store, EventLog& log)
 {
-    if (store.CountQuestions() != 0)
-        return;
     const ParsedBank bank = QuestionBank::Parse(EmbeddedBank::Text());
     for (const BankProblem& problem : bank.problems)
         log.Write("error: built-in bank line " + std::to_string(problem.line) + ": " + problem.reason);
+    const bool empty = store.CountQuestions() == 0;
+    if (!empty && store.CountStored(bank.questions) == 0)
+        return;
     const ImportCounts counts = store.ImportQuestions(bank.questions);
-    log.Write("the store held no questions: imported " + std::to_string(counts.added) + " from the built-in bank");
+    if (empty)
+        log.Write("the store held no questions: imported " + std::to_string(counts.added) + " from the built-in bank");
+    else if (counts.added != 0 || counts.remarked != 0)
+        log.Write("imported " + std::to_string(counts.added) + " new questions of the built-in bank, changed the " +
+                  "difficulty of " + std::to_string(counts.remarked));
 }
 
 int Serve(const ServeSettings& settings)

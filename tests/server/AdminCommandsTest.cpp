@@ -72,6 +72,27 @@ TEST(AdminCommands, AFreshStoreGetsTheBuiltInBank)
                                   " from the built-in bank"))
         << server.Log();
     EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved'"), questions);
+    server.Terminate();
+
+    // As if an older program had filled it: two questions missing, one marked otherwise.
+    ChangeStore(db,
+                "DELETE FROM questions WHERE id IN (3, 400);"
+                "UPDATE questions SET difficulty = CASE difficulty WHEN 'H' THEN 'E' ELSE 'H' END WHERE id = 7");
+    ServerProcess newer(dir.Path("log2"), {"--db", db});
+    EXPECT_TRUE(newer.WaitForLog("imported 2 new questions of the built-in bank, changed the difficulty of 1"))
+        << newer.Log();
+    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions"), questions);
+}
+
+TEST(AdminCommands, AStoreOfTheOperatorsOwnBankIsLeftAsItIs)
+{
+    TempDir dir;
+    const std::string db = dir.Path("store.db");
+    PrepareStore(db, 20);
+    ServerProcess server(dir.Path("log"), {"--db", db});
+    server.Terminate();
+    EXPECT_EQ(server.Log().find("built-in bank"), std::string::npos) << server.Log();
+    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions"), 20);
 }
 
 TEST(AdminCommands, QuestionsListsTheFiguresAndRetireKeepsThem)
