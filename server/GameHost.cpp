@@ -1,11 +1,7 @@
 #include "server/GameHost.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
-
-#include "wire/Cp1252.h"
-#include "server/LocalDate.h"
 
 namespace server {
 namespace {
@@ -15,31 +11,40 @@ std::chrono::steady_clock::duration Seconds(double seconds)
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
 }  // namespace
 
-GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, BackgroundWork& work, HallOfFame& hall,
-                   EventLog& log, Outbox& outbox, Metrics& metrics)
+GameHost::GameHost(asio::io_context& loop, const ServeSettings& timing, HallOfFame& hall, Outbox& outbox,
+                   Metrics& metrics, GameRoom& room)
     : timer_(loop),
       timing_(timing),
       // Client times are in countdown seconds; an accelerated game runs the same 30 of them faster.
       rules_(ScoreRules::kCountdownSeconds / timing.questionSeconds, timing.latencyAllowance),
-      work_(work),
       hall_(hall),
-      log_(log),
       outbox_(outbox),
       metrics_(metrics),
-      random_(std::random_device{}())
+      room_(room),
+      topTen_(std::make_shared<const std::string>(wire::Encode(wire::to_client::TopTen{})))
 {
-    RankTopTen();
 }
 
 void GameHost::Join(Session& session)
 {
     session.rosterIndex = roster_.size();
     roster_.push_back(&session);
-    // The first game waits a pause too, so that friends who log in together all start at question 1.
-    if (phase_ == Phase::Idle && !stopped_)
-        StartGameIn(timing_.firstGamePauseSeconds >= 0 ? timing_.firstGamePauseSeconds : timing_.gamePauseSeconds);
+    // A player who played this game on another node (one that failed) keeps the score it had there.
+    if (playing_)
+        room_.Restore(game_, session.accountId, [this, game = game_](std::optional<Standing> row) {
+            if (row && playing_ && game == game_ && !table_.Find(row->accountId))
+                table_.Row(row->accountId, row->name) = *row;
+        });
+    room_.Joined();
 }
 
 void GameHost::Leave(Session& session)
@@ -61,91 +66,40 @@ void GameHost::Stop()
     timer_.cancel();
 }
 
-void GameHost::StartGameIn(double seconds)
+void GameHost::On(const GameEvent& event)
 {
-    phase_ = Phase::Waiting;
-    timer_.expires_after(Seconds(seconds));
-    timer_.async_wait([this](const asio::error_code& ec) {
-        if (!ec && !stopped_)
-            StartGame();
-    });
+    if (stopped_)
+        return;
+    std::visit(Overloaded{[this](const GameBegins& begins) { Begin(begins); },
+                          [this](const QuestionAsked& asked) { Ask(asked); },
+                          [this](const TopTenRanked& ranked) { Ranked(ranked); },
+                          [this](const WinnerNamed& winner) { Winner(winner); }},
+               event);
 }
 
-void GameHost::StartGame()
+void GameHost::Begin(const GameBegins& begins)
 {
-    if (roster_.empty()) {
-        phase_ = Phase::Idle;
-        return;
-    }
-    // The draw writes (each question remembers the draw that took it), so it waits in line
-    // with the other writes, and the next draw sees this one's.
-    phase_ = Phase::Drawing;
-    work_.Write([count = timing_.questionsPerGame](Store& store) { return store.DrawQuestions(count); },
-                [this](Outcome<std::vector<StoredQuestion>> drawn) {
-                    if (stopped_)
-                        return;
-                    if (!drawn.value)
-                        log_.Write("error: drawing questions: " + drawn.error);
-                    Play(drawn.value ? std::move(*drawn.value) : std::vector<StoredQuestion>());
-                });
-}
-
-void GameHost::Play(std::vector<StoredQuestion> questions)
-{
-    if (roster_.empty()) {
-        phase_ = Phase::Idle;
-        return;
-    }
-    questions_ = std::move(questions);
-    if (questions_.empty()) {
-        const double retry = std::max(timing_.gamePauseSeconds, 1.0);
-        log_.Write("error: no approved questions to play; trying again in " + EventLog::Seconds(retry));
-        StartGameIn(retry);
-        return;
-    }
-    ++gameNumber_;
-    phase_ = Phase::Playing;
-    asked_.clear();
-    nextQuestion_ = 0;
+    if (round_.Open())
+        Settle();
+    game_ = begins.game;
+    playing_ = true;
     table_.Clear();
-    RankTopTen();
-    questionSentAt_ = Clock::now();
-    log_.Write("game " + std::to_string(gameNumber_) + " started with " + std::to_string(roster_.size()) +
-               " players, " + std::to_string(questions_.size()) + " questions");
-    SendQuestion();
+    topTen_ = std::make_shared<const std::string>(wire::Encode(wire::to_client::TopTen{}));
 }
 
-wire::to_client::Question GameHost::Prepare(const StoredQuestion& stored, int number)
+void GameHost::Ask(const QuestionAsked& asked)
 {
-    std::array<std::size_t, wire::kAnswerCount> order;
-    std::iota(order.begin(), order.end(), 0);
-    std::shuffle(order.begin(), order.end(), random_);
-    wire::to_client::Question question;
-    question.question = cp1252::FromUtf8(stored.question);
-    const auto answers = wire::Answers(question);
-    for (std::size_t position = 0; position < order.size(); ++position) {
-        *answers[position] = cp1252::FromUtf8(stored.answers[order[position]]);
-        if (static_cast<int>(order[position]) + 1 == stored.correct)
-            question.correctAnswer = static_cast<int>(position) + 1;
-    }
-    question.questionNumber = number;
-    question.category = stored.category;
-    return question;
-}
-
-void GameHost::SendQuestion()
-{
-    const int number = static_cast<int>(++nextQuestion_);
-    round_.Start(Prepare(questions_[nextQuestion_ - 1], number));
+    if (round_.Open())  // the clock has gone on without this node's settlement
+        Settle();
+    const int number = asked.question.questionNumber;
+    questionId_ = asked.questionId;
+    round_.Start(asked.question);
     // Out first, the bookkeeping while the I/O threads send.
     Broadcast(wire::Encode(round_.Question()));
     ++metrics_.questionsSent;
-    const Clock::time_point sentAt = Clock::now();
-    // Each question is timed from the previous one, so that the schedule does not drift.
-    if (number > 1)
-        questionSentAt_ += Seconds(timing_.questionSeconds + timing_.settleSeconds);
+    sentAt_ = Clock::now();
     for (Session* session : roster_) {
-        round_.Add(session->accountId, session->link.Id(), sentAt);
+        round_.Add(session->accountId, session->link.Id(), sentAt_);
         table_.Row(session->accountId, session->name);
         if (number == 1)  // the client starts its game score afresh
             session->client.score = session->client.peekCost = 0;
@@ -153,9 +107,9 @@ void GameHost::SendQuestion()
     // Settled once the last honest report can have arrived, so that the tables asked for in
     // the pause between questions already count this one.
     const double open = timing_.questionSeconds + std::min(timing_.latencyAllowance, timing_.settleSeconds);
-    timer_.expires_at(questionSentAt_ + Seconds(open));
+    timer_.expires_at(sentAt_ + Seconds(open));
     timer_.async_wait([this](const asio::error_code& ec) {
-        if (!ec && !stopped_)
+        if (!ec && !stopped_ && round_.Open())
             Settle();
     });
 }
@@ -179,14 +133,28 @@ void GameHost::OnScore(Session& session, const wire::to_server::Score& score)
     session.client.answerPoints = reportedPoints;
 }
 
+AnswerCounts GameHost::Counts() const
+{
+    AnswerCounts counts{static_cast<int>(round_.Players())};
+    for (int answer = 1; answer <= wire::kAnswerCount; ++answer)
+        counts[static_cast<std::size_t>(answer)] = round_.ChoseAnswer(answer);
+    return counts;
+}
+
 void GameHost::OnPeek(Session& session)
 {
     session.client.peekCost += ScoreRules::kPeekCost;
-    if (phase_ == Phase::Playing)
+    if (playing_) {
         table_.Row(session.accountId, session.name).score -= ScoreRules::kPeekCost;
+        table_.Changed(session.accountId);
+    }
+    // Everybody's answers, on every node.
+    const AnswerCounts others = room_.OthersCounts();
     const Choice* choice = round_.Find(session.accountId);
-    const int same = choice ? round_.ChoseAnswer(choice->answer) : 0;
-    session.link.Send(wire::Encode(wire::to_client::RecPeek{same, static_cast<std::int32_t>(round_.Players())}));
+    const int answer = choice ? choice->answer : 0;
+    const int same = answer ? round_.ChoseAnswer(answer) + others[static_cast<std::size_t>(answer)] : 0;
+    const int players = static_cast<int>(round_.Players()) + others[0];
+    session.link.Send(wire::Encode(wire::to_client::RecPeek{same, players}));
 }
 
 void GameHost::SendTopTen(Session& session)
@@ -196,7 +164,7 @@ void GameHost::SendTopTen(Session& session)
     // countdown takes its first step at its next tick, so it can end up to a second early.
     const double lastSecond =
         timing_.questionSeconds * (ScoreRules::kCountdownSeconds - 1) / ScoreRules::kCountdownSeconds;
-    if (round_.Open() && Clock::now() >= questionSentAt_ + Seconds(lastSecond)) {
+    if ((round_.Open() && Clock::now() >= sentAt_ + Seconds(lastSecond)) || awaitingTopTen_) {
         if (!std::exchange(session.awaitsTopTen, true))
             topTenWaiting_.push_back(&session);
         return;
@@ -204,19 +172,11 @@ void GameHost::SendTopTen(Session& session)
     session.link.Send(topTen_);
 }
 
-void GameHost::RankTopTen()
-{
-    wire::to_client::TopTen message;
-    for (const Standing* row : table_.Ranked(10))
-        message.rows.push_back(
-            {row->name, GameTable::WireScore(row->score), row->lastAnswer, row->totalTime, row->lastAnswerTime});
-    topTen_ = std::make_shared<const std::string>(wire::Encode(message));
-}
-
 void GameHost::Settle()
 {
     round_.Close();
     const int correct = round_.Question().correctAnswer;
+    const int number = round_.Question().questionNumber;
     for (Session* session : roster_) {
         const Choice* choice = round_.Find(session->accountId);
         if (choice && choice->connectionId == session->link.Id() && session->client.answer == correct)
@@ -226,74 +186,45 @@ void GameHost::Settle()
     }
     // A player who chose nothing is left out of the question's figures: a wrong answer costs
     // nothing, so silence says that the player was away rather than that the question was hard.
-    AskedQuestion& asked = asked_.emplace_back(AskedQuestion{questions_[nextQuestion_ - 1].id});
+    Settlement settlement{game_, number, {}, 0, 0};
     for (const auto& [accountId, choice] : round_.Choices()) {
         Standing* row = table_.Find(accountId);
         row->score += choice.points;
         row->lastAnswer = choice.answer;
         row->lastAnswerTime = choice.answer ? choice.seconds : 0.0;
+        row->round = number;
+        table_.Changed(accountId);
         if (choice.answer) {
             row->totalTime += choice.seconds;
-            ++asked.answered;
-            asked.right += choice.answer == correct;
+            ++settlement.answered;
+            settlement.right += choice.answer == correct;
         }
     }
-    RankTopTen();
+    for (const Standing* row : table_.Ranked(10))
+        settlement.best.push_back(*row);
+    awaitingTopTen_ = true;
+    // The scores first, so that a clock that has every settlement finds every score.
+    room_.Checkpoint(game_, table_.TakeChanged());
+    room_.Report(settlement);
+}
+
+void GameHost::Ranked(const TopTenRanked& ranked)
+{
+    if (ranked.game != game_)
+        return;
+    topTen_ = std::make_shared<const std::string>(wire::Encode(ranked.table));
+    awaitingTopTen_ = false;
     for (Session* session : std::exchange(topTenWaiting_, {})) {
         session->awaitsTopTen = false;
         session->link.Send(topTen_);
     }
-    timer_.expires_at(questionSentAt_ + Seconds(timing_.questionSeconds + timing_.settleSeconds));
-    timer_.async_wait([this](const asio::error_code& ec) {
-        if (ec || stopped_)
-            return;
-        if (nextQuestion_ < questions_.size())
-            SendQuestion();
-        else
-            FinishGame();
-    });
 }
 
-void GameHost::FinishGame()
+void GameHost::Winner(const WinnerNamed& winner)
 {
-    const auto ranked = table_.All();
-    if (ranked.empty()) {
-        NextGame();
-        return;
-    }
-    phase_ = Phase::Recording;
-    GameRecord record{LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}, asked_};
-    for (const Standing* row : ranked)
-        record.results.push_back({row->accountId, row->score, row->totalTime});
-    const std::string winner = ranked.front()->name;
-    const std::int32_t winnerScore = GameTable::WireScore(ranked.front()->score);
-    const std::string game = "game " + std::to_string(gameNumber_);
-
-    work_.Write(
-        [record = std::move(record)](Store& store) { return store.RecordGame(record); },
-        [this, game, winner, winnerScore, players = ranked.size()](Outcome<std::int64_t> stored) {
-            if (stopped_)
-                return;
-            if (stored.value) {
-                hall_.Invalidate();
-                // Only a committed game is announced.
-                Broadcast(wire::Encode(wire::to_client::EndGame{winner, winnerScore}));
-                log_.Write(game + " finished with " + std::to_string(players) + " players, stored as #" +
-                           std::to_string(*stored.value) + "; winner " + EventLog::Quoted(winner) + " with " +
-                           std::to_string(winnerScore));
-            } else {
-                log_.Write("error: " + game + " could not be stored, so no winner is announced: " + stored.error);
-            }
-            NextGame();
-        });
-}
-
-void GameHost::NextGame()
-{
-    if (roster_.empty())
-        phase_ = Phase::Idle;
-    else
-        StartGameIn(timing_.gamePauseSeconds);
+    playing_ = false;
+    hall_.Invalidate();
+    Broadcast(wire::Encode(wire::to_client::EndGame{winner.winner, winner.score}));
 }
 
 void GameHost::Broadcast(std::string bytes)

@@ -1,19 +1,17 @@
-// Runs games one after another while anybody is logged in: draws the game's questions on the
-// store's writer thread, sends each question, takes the players' choices, settles the question
-// when its time (and the network's allowance) is up, sends the next after the pause, and after
-// the last question commits the game's results and each question's figures, then names the
-// winner.
+// A node's part of the game: its own players. It sends each question the clock asks to them,
+// takes their choices and peeks, settles the question when its time (and the network's
+// allowance) is up, keeps their standings, and reports each settlement to the clock; the
+// clock's top ten and winner go out to them as they come.
 #pragma once
 
 #include <asio.hpp>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "wire/MessageCatalogue.h"
-#include "server/BackgroundWork.h"
 #include "server/EventLog.h"
+#include "server/GameRoom.h"
 #include "server/GameTable.h"
 #include "server/HallOfFame.h"
 #include "server/Metrics.h"
@@ -21,15 +19,14 @@
 #include "server/ScoreRules.h"
 #include "server/ServeSettings.h"
 #include "server/Session.h"
-#include "server/Store.h"
 #include "server/ThreadMessages.h"
 
 namespace server {
 
 class GameHost {
 public:
-    GameHost(asio::io_context& loop, const ServeSettings& timing, BackgroundWork& work, HallOfFame& hall, EventLog& log,
-             Outbox& outbox, Metrics& metrics);
+    GameHost(asio::io_context& loop, const ServeSettings& timing, HallOfFame& hall, Outbox& outbox, Metrics& metrics,
+             GameRoom& room);
 
     // A player who has logged in; it is sent the next question that goes out.
     void Join(Session& session);
@@ -39,47 +36,43 @@ public:
     void OnPeek(Session& session);
     void SendTopTen(Session& session);
 
+    // What the clock says, in its order.
+    void On(const GameEvent& event);
+    std::size_t Players() const { return roster_.size(); }
+    // The answers to the open question on this node.
+    AnswerCounts Counts() const;
+
     void Stop();
 
 private:
-    enum class Phase { Idle, Waiting, Drawing, Playing, Recording };
-
-    void StartGameIn(double seconds);
-    void StartGame();
-    void Play(std::vector<StoredQuestion> questions);
-    void SendQuestion();
+    void Begin(const GameBegins& begins);
+    void Ask(const QuestionAsked& asked);
     void Settle();
-    void FinishGame();
-    void NextGame();
-    void RankTopTen();
+    void Ranked(const TopTenRanked& ranked);
+    void Winner(const WinnerNamed& winner);
     // To every player, once to each I/O thread.
     void Broadcast(std::string bytes);
-    // The question as it goes out, its answers shuffled.
-    wire::to_client::Question Prepare(const StoredQuestion& stored, int number);
 
     asio::steady_timer timer_;
     const ServeSettings& timing_;
     ScoreRules rules_;
-    BackgroundWork& work_;
     HallOfFame& hall_;
-    EventLog& log_;
     Outbox& outbox_;
     Metrics& metrics_;
-    std::mt19937_64 random_;
+    GameRoom& room_;
 
-    Phase phase_ = Phase::Idle;
     bool stopped_ = false;
     std::vector<Session*> roster_;
-    std::int64_t gameNumber_ = 0;
-    std::vector<StoredQuestion> questions_;
-    std::vector<AskedQuestion> asked_;  // each settled question's figures
-    std::size_t nextQuestion_ = 0;
-    Clock::time_point questionSentAt_;
+    std::int64_t game_ = 0;
+    bool playing_ = false;  // from a game's first question until its winner is named
+    std::int64_t questionId_ = 0;
+    Clock::time_point sentAt_;
     QuestionRound round_;
     GameTable table_;
-    // Encoded when a question is settled; like the client's own score line, it shows peeks
+    // The clock's table, as it last came; like the client's own score line, it shows peeks
     // bought since then only at the next settlement.
     SharedBytes topTen_;
+    bool awaitingTopTen_ = false;          // settled here, not yet ranked by the clock
     std::vector<Session*> topTenWaiting_;  // for the settlement under way
 };
 

@@ -17,7 +17,7 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;  // clang 14 does not deduce
 }  // namespace
 
 Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
-               Outbox& outbox, Metrics& metrics)
+               Outbox& outbox, Metrics& metrics, GameRoom& room)
     : settings_(settings),
       store_(store),
       log_(log),
@@ -25,13 +25,15 @@ Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& sto
       outbox_(outbox),
       metrics_(metrics),
       hall_(store),
-      game_(loop, settings_, work_, hall_, log, outbox, metrics),
+      room_(room),
+      game_(loop, settings_, hall_, outbox, metrics, room),
       desk_(
           store, work_, log, metrics, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
           [this](ConnectionId id) { return Find(id); },
           [this](Session& session, const std::string& how) { Admit(session, how); }),
       sweepTimer_(loop)
 {
+    room_.Attach(game_);
 }
 
 void Server::Start() { Sweep(); }
@@ -42,6 +44,7 @@ void Server::Stop()
         return;
     stopping_ = true;
     sweepTimer_.cancel();
+    room_.Stop();
     game_.Stop();
     for (auto& [id, session] : sessions_)
         session->link.Close("the server is stopping");

@@ -13,6 +13,7 @@
 #include "server/BackgroundWork.h"
 #include "server/EventLog.h"
 #include "server/GameHost.h"
+#include "server/GameRoom.h"
 #include "server/HallOfFame.h"
 #include "server/Lobby.h"
 #include "server/Metrics.h"
@@ -30,7 +31,7 @@ public:
     static constexpr int kMaxPendingPerPlayer = 100;
 
     Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
-           Outbox& outbox, Metrics& metrics);
+           Outbox& outbox, Metrics& metrics, GameRoom& room);
 
     // Starts the games' clock and the watch on clients that do not log in.
     void Start();
@@ -60,6 +61,7 @@ private:
     Outbox& outbox_;
     Metrics& metrics_;
     HallOfFame hall_;
+    GameRoom& room_;
     GameHost game_;
     Lobby lobby_;
     AccountDesk desk_;

@@ -12,6 +12,7 @@
 #include "server/CommandLine.h"
 #include "server/EmbeddedBank.h"
 #include "server/EventLog.h"
+#include "server/LocalRoom.h"
 #include "server/Network.h"
 #include "server/PasswordHasher.h"
 #include "server/QuestionBank.h"
@@ -65,7 +66,8 @@ int Serve(const ServeSettings& settings)
         Metrics metrics;
         Network network(loop, settings, log, metrics);
         BackgroundWork work(loop, settings.hashThreads, settings.db);
-        Server server(loop, settings, store, log, work, network, metrics);
+        LocalRoom room(loop, settings, work, log);
+        Server server(loop, settings, store, log, work, network, metrics, room);
         std::optional<Store> probe;  // the status threads' own connection
         std::optional<StatusServer> status;
         if (settings.statusPort != 0) {

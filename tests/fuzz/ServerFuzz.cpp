@@ -24,6 +24,7 @@
 
 #include "server/BackgroundWork.h"
 #include "server/EventLog.h"
+#include "server/LocalRoom.h"
 #include "server/PasswordHasher.h"
 #include "server/QuestionBank.h"
 #include "server/Server.h"
@@ -225,7 +226,8 @@ private:
     BackgroundWork work_;
     Clients clients_;
     Metrics metrics_;
-    Server server_{loop_, settings_, store_, log_, work_, clients_, metrics_};
+    LocalRoom room_{loop_, settings_, work_, log_};
+    Server server_{loop_, settings_, store_, log_, work_, clients_, metrics_, room_};
     std::array<bool, kClients> reaped_{};
     int steps_ = 0;
 };

@@ -14,26 +14,17 @@ namespace {
 using server::ProxyHeader;
 
 // The signature, then version 2 with the command, the family, and the body's length.
-std::vector<std::uint8_t> Header(std::uint8_t command, std::uint8_t family, std::vector<std::uint8_t> body,
+std::vector<std::uint8_t> Header(std::uint8_t command, std::uint8_t family, const std::vector<std::uint8_t>& body,
                                  std::size_t announced)
 {
-    std::vector<std::uint8_t> bytes = {0x0D,
-                                       0x0A,
-                                       0x0D,
-                                       0x0A,
-                                       0x00,
-                                       0x0D,
-                                       0x0A,
-                                       0x51,
-                                       0x55,
-                                       0x49,
-                                       0x54,
-                                       0x0A,
-                                       command,
-                                       family,
-                                       static_cast<std::uint8_t>(announced >> 8),
-                                       static_cast<std::uint8_t>(announced & 0xFF)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    static const char kSignature[] = "\r\n\r\n\0\r\nQUIT\n";
+    std::vector<std::uint8_t> bytes(kSignature, kSignature + 12);
+    bytes.reserve(16 + body.size());
+    for (const std::uint8_t byte :
+         {command, family, static_cast<std::uint8_t>(announced >> 8), static_cast<std::uint8_t>(announced & 0xFF)})
+        bytes.push_back(byte);
+    for (const std::uint8_t byte : body)
+        bytes.push_back(byte);
     return bytes;
 }
 
