@@ -127,8 +127,12 @@ void GameClock::Ask()
     settlements_.clear();
     figures_.push_back(AskedQuestion{stored.id});
     room_.Publish(QuestionAsked{gameNumber_, stored.id, Prepare(stored, static_cast<int>(asked_))});
+    Save(ClockState::Phase::Playing);
+    AwaitSettlements(askedAt_ + Seconds(timing_.questionSeconds + timing_.settleSeconds));
+}
 
-    const Clock::time_point pauseOver = askedAt_ + Seconds(timing_.questionSeconds + timing_.settleSeconds);
+void GameClock::AwaitSettlements(Clock::time_point pauseOver)
+{
     timer_.expires_at(pauseOver);
     timer_.async_wait([this](const asio::error_code& ec) {
         if (ec || stopped_)
@@ -176,6 +180,51 @@ void GameClock::Rank()
         table.rows.push_back(
             {row.name, GameTable::WireScore(row.score), row.lastAnswer, row.totalTime, row.lastAnswerTime});
     room_.Publish(TopTenRanked{gameNumber_, static_cast<int>(asked_), std::move(table)});
+    Save(ClockState::Phase::Playing);
+}
+
+void GameClock::Save(ClockState::Phase phase)
+{
+    room_.Save(ClockState{gameNumber_, phase, questions_, asked_, ranked_, figures_});
+}
+
+void GameClock::Resume(const ClockState& state, std::vector<Settlement> settled)
+{
+    gameNumber_ = state.game;
+    questions_ = state.questions;
+    asked_ = state.asked;
+    figures_ = state.figures;
+    if (state.phase == ClockState::Phase::Recording) {
+        log_.Write("clock: carrying on with the end of game " + std::to_string(gameNumber_));
+        Finish();
+        return;
+    }
+    if (state.phase == ClockState::Phase::Idle || asked_ == 0 || asked_ > questions_.size() ||
+        figures_.size() != asked_) {
+        phase_ = Phase::Idle;
+        if (room_.Players() != 0)
+            StartGameIn(timing_.gamePauseSeconds);
+        return;
+    }
+    log_.Write("clock: carrying on with game " + std::to_string(gameNumber_) + " after question " +
+               std::to_string(asked_));
+    phase_ = Phase::Playing;
+    due_ = false;
+    ranked_ = state.ranked;
+    expected_ = room_.Nodes();
+    settlements_.clear();
+    figures_.back().answered = figures_.back().right = 0;
+    for (Settlement& settlement : settled)
+        if (!ranked_ && settlement.game == gameNumber_ && settlement.number == static_cast<int>(asked_)) {
+            figures_.back().answered += settlement.answered;
+            figures_.back().right += settlement.right;
+            settlements_.push_back(std::move(settlement));
+        }
+    // The next question comes after a pause, as if this one had just ended here.
+    askedAt_ = Clock::now() - Seconds(timing_.questionSeconds);
+    AwaitSettlements(askedAt_ + Seconds(timing_.questionSeconds + timing_.settleSeconds));
+    if (!ranked_ && settlements_.size() >= expected_)
+        Rank();
 }
 
 void GameClock::Step()
@@ -191,6 +240,7 @@ void GameClock::Step()
 void GameClock::Finish()
 {
     phase_ = Phase::Recording;
+    Save(ClockState::Phase::Recording);
     room_.ReadScores(gameNumber_, [this](std::vector<Standing> rows) {
         if (!stopped_)
             Record(std::move(rows));
@@ -231,6 +281,7 @@ void GameClock::Record(std::vector<Standing> rows)
 
 void GameClock::NextGame()
 {
+    Save(ClockState::Phase::Idle);
     if (room_.Players() == 0)
         phase_ = Phase::Idle;
     else

@@ -24,6 +24,9 @@ public:
     // A player has logged in: a game starts after the first game's pause if none is under way.
     void Joined();
     void OnSettled(const Settlement& settlement);
+    // Carries on from the state another clock saved, with the settlements of its last question
+    // that have come so far: the game goes on from the next question.
+    void Resume(const ClockState& state, std::vector<Settlement> settled);
     void Stop();
 
 private:
@@ -42,6 +45,10 @@ private:
     void Finish();
     void Record(std::vector<Standing> rows);
     void NextGame();
+    void Save(ClockState::Phase phase);
+    // Ranks the question once every node has settled it, or once the grace for those that
+    // do not has passed.
+    void AwaitSettlements(Clock::time_point pauseOver);
     // The question as it goes out, its answers shuffled.
     wire::to_client::Question Prepare(const StoredQuestion& stored, int number);
 

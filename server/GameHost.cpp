@@ -41,7 +41,9 @@ void GameHost::Join(Session& session)
     // A player who played this game on another node (one that failed) keeps the score it had there.
     if (playing_)
         room_.Restore(game_, session.accountId, [this, game = game_](std::optional<Standing> row) {
-            if (row && playing_ && game == game_ && !table_.Find(row->accountId))
+            // Unless a settlement here has counted the player since.
+            const Standing* here = row ? table_.Find(row->accountId) : nullptr;
+            if (row && playing_ && game == game_ && (!here || here->round < row->round))
                 table_.Row(row->accountId, row->name) = *row;
         });
     room_.Joined();
@@ -91,6 +93,8 @@ void GameHost::Ask(const QuestionAsked& asked)
 {
     if (round_.Open())  // the clock has gone on without this node's settlement
         Settle();
+    if (asked.game != game_)  // a node that joins a cluster in the middle of a game
+        Begin(GameBegins{asked.game, 0});
     const int number = asked.question.questionNumber;
     questionId_ = asked.questionId;
     round_.Start(asked.question);

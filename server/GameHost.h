@@ -39,8 +39,13 @@ public:
     // What the clock says, in its order.
     void On(const GameEvent& event);
     std::size_t Players() const { return roster_.size(); }
-    // The answers to the open question on this node.
+    // The answers to the open question on this node, and which question that is: its game and
+    // number, 0 when none is open.
     AnswerCounts Counts() const;
+    std::pair<std::int64_t, int> OpenQuestion() const
+    {
+        return {game_, round_.Open() ? round_.Question().questionNumber : 0};
+    }
 
     void Stop();
 

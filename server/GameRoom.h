@@ -16,6 +16,7 @@
 
 #include "wire/MessageCatalogue.h"
 #include "server/GameTable.h"
+#include "server/Store.h"
 
 namespace server {
 
@@ -53,6 +54,17 @@ struct Settlement {
     int right = 0;               // and of them, those who were right
 };
 
+// What a clock must know to carry on a game that another clock began.
+struct ClockState {
+    enum class Phase { Idle, Playing, Recording };
+    std::int64_t game = 0;  // the last game begun
+    Phase phase = Phase::Idle;
+    std::vector<StoredQuestion> questions;
+    std::size_t asked = 0;  // questions sent out so far
+    bool ranked = false;    // the last of them
+    std::vector<AskedQuestion> figures;
+};
+
 class GameHost;
 
 class GameRoom {
@@ -66,6 +78,8 @@ public:
 
     // The clock to every node, this one included.
     virtual void Publish(const GameEvent& event) = 0;
+    // The clock's state after each of its steps, for a clock that takes over.
+    virtual void Save(const ClockState& state) = 0;
     // A node to the clock.
     virtual void Report(const Settlement& settlement) = 0;
 

@@ -19,11 +19,13 @@ Session* Lobby::Enter(Session& session)
     return previous;
 }
 
-void Lobby::Leave(const Session& session)
+bool Lobby::Leave(const Session& session)
 {
     const auto it = players_.find(Fold(session.name));
-    if (it != players_.end() && it->second == &session)
-        players_.erase(it);
+    if (it == players_.end() || it->second != &session)
+        return false;
+    players_.erase(it);
+    return true;
 }
 
 Session* Lobby::Find(std::string_view name) const
@@ -32,14 +34,26 @@ Session* Lobby::Find(std::string_view name) const
     return it == players_.end() ? nullptr : it->second;
 }
 
-std::vector<std::string> Lobby::OthersThan(const Session& asker) const
+std::vector<std::string> Lobby::OthersThan(const Session& asker,
+                                           const std::vector<std::pair<std::string, std::string>>& elsewhere) const
 {
+    // Both are in order already: merged as far as the list goes, each name once.
+    const std::string askerName = Fold(asker.name);
     std::vector<std::string> names;
-    for (const auto& [folded, session] : players_) {
-        if (names.size() == kMaxListed)
-            break;
-        if (session != &asker)
-            names.push_back(session->name);
+    auto here = players_.begin();
+    auto there = elsewhere.begin();
+    while (names.size() < kMaxListed && (here != players_.end() || there != elsewhere.end())) {
+        const bool takeHere = there == elsewhere.end() || (here != players_.end() && here->first <= there->first);
+        const std::string& folded = takeHere ? here->first : there->first;
+        const std::string& name = takeHere ? here->second->name : there->second;
+        if (takeHere && there != elsewhere.end() && there->first == folded)
+            ++there;  // the same player, here and in the cluster's list
+        if (folded != askerName)
+            names.push_back(name);
+        if (takeHere)
+            ++here;
+        else
+            ++there;
     }
     return names;
 }

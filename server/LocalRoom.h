@@ -24,6 +24,7 @@ public:
     void Stop() override { clock_.Stop(); }
 
     void Publish(const GameEvent& event) override;
+    void Save(const ClockState&) override {}
     void Report(const Settlement& settlement) override;
     void Checkpoint(std::int64_t game, const std::vector<Standing>& rows) override;
     void Restore(std::int64_t game, std::int64_t accountId, std::function<void(std::optional<Standing>)> done) override;

@@ -17,7 +17,7 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;  // clang 14 does not deduce
 }  // namespace
 
 Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
-               Outbox& outbox, Metrics& metrics, GameRoom& room)
+               Outbox& outbox, Metrics& metrics, GameRoom& room, RemotePlayers* remote)
     : settings_(settings),
       store_(store),
       log_(log),
@@ -26,6 +26,7 @@ Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& sto
       metrics_(metrics),
       hall_(store),
       room_(room),
+      remote_(remote),
       game_(loop, settings_, hall_, outbox, metrics, room),
       desk_(
           store, work_, log, metrics, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
@@ -130,7 +131,8 @@ void Server::OnClosed(ConnectionId id, const std::string& reason)
     Session& session = *it->second;
     if (!stopping_ && session.logDisconnect)
         log_.Write("disconnect " + Who(session) + ": " + reason);
-    lobby_.Leave(session);
+    if (lobby_.Leave(session) && remote_)
+        remote_->Release(session);
     game_.Leave(session);
     sessions_.erase(it);
     metrics_.connections = static_cast<std::int64_t>(sessions_.size());
@@ -171,20 +173,45 @@ void Server::Admit(Session& session, const std::string& how)
 {
     session.state = SessionState::Playing;
     Session* previous = lobby_.Enter(session);
-    if (previous) {
-        previous->state = SessionState::Replaced;
-        game_.Leave(*previous);
-        previous->link.Close("replaced by a new login of the same player");
-    }
+    if (previous)
+        Replace(*previous);
+    if (remote_)
+        remote_->Claim(session);
     game_.Join(session);
     ++metrics_.logins;
     metrics_.playersOnline = static_cast<std::int64_t>(lobby_.Size());
     log_.Write(how + (previous ? "; the earlier connection of this player was closed" : ""));
 }
 
+void Server::Replace(Session& previous)
+{
+    previous.state = SessionState::Replaced;
+    game_.Leave(previous);
+    previous.link.Close("replaced by a new login of the same player");
+}
+
+void Server::Replaced(const std::string& name, std::uint64_t claim)
+{
+    Session* session = lobby_.Find(name);
+    if (!session || session->claim != claim)
+        return;  // gone already, or logged in here again since
+    lobby_.Leave(*session);
+    Replace(*session);
+    log_.Write(Who(*session) + ": the player logged in on another node; this connection was closed");
+}
+
+bool Server::Deliver(const std::string& recipient, const std::string& line)
+{
+    Session* session = lobby_.Find(recipient);
+    if (session)
+        session->link.Send(wire::Encode(wire::to_client::RecMess{line}));
+    return session != nullptr;
+}
+
 void Server::SendPlayerList(Session& session)
 {
-    session.link.Send(wire::Encode(wire::to_client::PlayMess{lobby_.OthersThan(session)}));
+    session.link.Send(wire::Encode(wire::to_client::PlayMess{
+        lobby_.OthersThan(session, remote_ ? remote_->Names() : std::vector<std::pair<std::string, std::string>>())}));
 }
 
 void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& message)
@@ -195,12 +222,18 @@ void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& me
         tell("Not sent to " + recipientName + ": too many messages at once, please wait a moment.");
         return;
     }
-    Session* recipient = lobby_.Find(recipientName);
-    if (!recipient) {
-        tell(recipientName + " is not connected, so the message was not delivered.");
+    const std::string line = session.name + ": " + message.text;
+    const std::string notConnected = recipientName + " is not connected, so the message was not delivered.";
+    if (Deliver(recipientName, line))
+        return;
+    if (!remote_) {
+        tell(notConnected);
         return;
     }
-    recipient->link.Send(wire::Encode(wire::to_client::RecMess{session.name + ": " + message.text}));
+    remote_->Send(recipientName, line, [this, id = session.link.Id(), notConnected](bool delivered) {
+        if (Session* sender = Find(id); sender && !delivered)
+            sender->link.Send(wire::Encode(wire::to_client::RecMess{notConnected}));
+    });
 }
 
 void Server::OnSendProfile(Session& session, const wire::to_server::SendProfile& request)

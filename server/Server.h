@@ -17,6 +17,7 @@
 #include "server/HallOfFame.h"
 #include "server/Lobby.h"
 #include "server/Metrics.h"
+#include "server/RemotePlayers.h"
 #include "server/ServeSettings.h"
 #include "server/Session.h"
 #include "server/Store.h"
@@ -24,14 +25,14 @@
 
 namespace server {
 
-class Server : public ConnectionEvents {
+class Server : public ConnectionEvents, public LocalPlayers {
 public:
     static constexpr std::size_t kMaxSubmittedQuestion = 1000;
     static constexpr std::size_t kMaxSubmittedAnswer = 200;
     static constexpr int kMaxPendingPerPlayer = 100;
 
     Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
-           Outbox& outbox, Metrics& metrics, GameRoom& room);
+           Outbox& outbox, Metrics& metrics, GameRoom& room, RemotePlayers* remote = nullptr);
 
     // Starts the games' clock and the watch on clients that do not log in.
     void Start();
@@ -42,10 +43,15 @@ public:
     void OnMessages(ConnectionId id, const std::vector<wire::ToServer>& batch) override;
     void OnClosed(ConnectionId id, const std::string& reason) override;
 
+    bool Deliver(const std::string& recipient, const std::string& line) override;
+    void Replaced(const std::string& name, std::uint64_t claim) override;
+
 private:
     void Sweep();
     void Dispatch(Session& session, const wire::ToServer& message);
     void Admit(Session& session, const std::string& how);
+    // Takes a player's earlier session out of the game and closes it.
+    void Replace(Session& previous);
     Session* Find(ConnectionId id);
     std::string Who(const Session& session) const;
 
@@ -62,6 +68,7 @@ private:
     Metrics& metrics_;
     HallOfFame hall_;
     GameRoom& room_;
+    RemotePlayers* remote_;  // the players of the cluster's other nodes; none on a server alone
     GameHost game_;
     Lobby lobby_;
     AccountDesk desk_;

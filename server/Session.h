@@ -54,7 +54,8 @@ struct Session {
     bool logDisconnect = true;
     std::string loginName;  // as given in "LOGIN", for the log
     std::int64_t accountId = 0;
-    std::string name;  // the account's name, as it travels
+    std::string name;         // the account's name, as it travels
+    std::uint64_t claim = 0;  // in a cluster, the login that holds the name
     ClientView client;
     RateLimiter messages{10, 1.0};
     std::size_t rosterIndex = kNotListed;  // place among the game's players

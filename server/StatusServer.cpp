@@ -35,10 +35,10 @@ StatusServer::StatusServer(std::string address, std::uint16_t port, Metrics& met
 
 StatusServer::~StatusServer() { Stop(); }
 
-void StatusServer::AddCheck(std::string name, std::atomic<double>& roundTripSeconds, Check check)
+void StatusServer::AddCheck(std::string name, std::atomic<double>* roundTripSeconds, Check check)
 {
     const std::lock_guard lock(checksMutex_);
-    checks_.push_back({std::move(name), &roundTripSeconds, std::move(check)});
+    checks_.push_back({std::move(name), roundTripSeconds, std::move(check)});
 }
 
 std::string StatusServer::Problems()
@@ -56,7 +56,8 @@ std::string StatusServer::Problems()
         } catch (const std::exception& error) {
             problem = error.what();
         }
-        *named.roundTripSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (named.roundTripSeconds)
+            *named.roundTripSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!problem.empty())
             problems += named.name + ": " + problem + "\n";
     }

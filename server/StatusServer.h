@@ -32,8 +32,8 @@ public:
     StatusServer(const StatusServer&) = delete;
     StatusServer& operator=(const StatusServer&) = delete;
 
-    // Each check's time is kept in roundTripSeconds.
-    void AddCheck(std::string name, std::atomic<double>& roundTripSeconds, Check check);
+    // Each check's time is kept in roundTripSeconds, unless that is null.
+    void AddCheck(std::string name, std::atomic<double>* roundTripSeconds, Check check);
     httplib::Server& Routes() { return *http_; }
 
     // Binds (throws when it cannot) and serves on threads of its own.

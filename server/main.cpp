@@ -18,6 +18,7 @@
 #include "server/QuestionBank.h"
 #include "server/Server.h"
 #include "server/StatusServer.h"
+#include "server/cluster/ClusterNode.h"
 #include "server/Store.h"
 
 namespace {
@@ -46,7 +47,7 @@ void ImportBuiltInBank(Store& store, EventLog& log)
     if (!empty && store.CountStored(bank.questions) == 0)
         return;
     const ImportCounts counts = store.ImportQuestions(bank.questions);
-    if (empty)
+    if (empty && counts.added != 0)  // not when another node of a cluster has just done it
         log.Write("the store held no questions: imported " + std::to_string(counts.added) + " from the built-in bank");
     else if (counts.added != 0 || counts.remarked != 0)
         log.Write("imported " + std::to_string(counts.added) + " new questions of the built-in bank, changed the " +
@@ -66,21 +67,35 @@ int Serve(const ServeSettings& settings)
         Metrics metrics;
         Network network(loop, settings, log, metrics);
         BackgroundWork work(loop, settings.hashThreads, settings.db);
-        LocalRoom room(loop, settings, work, log);
-        Server server(loop, settings, store, log, work, network, metrics, room);
+        // Alone, the clock and the players' game are here; in a cluster they meet through Redis.
+        std::optional<LocalRoom> alone;
+        std::optional<ClusterNode> node;
+        if (settings.cluster.empty())
+            alone.emplace(loop, settings, work, log);
+        else
+            node.emplace(loop, settings, work, log, metrics);
+        Server server(loop, settings, store, log, work, network, metrics,
+                      alone ? static_cast<GameRoom&>(*alone) : node->Room(), node ? &node->Players() : nullptr);
+        if (node)
+            node->Attach(server);
         std::optional<Store> probe;  // the status threads' own connection
         std::optional<StatusServer> status;
         if (settings.statusPort != 0) {
             probe.emplace(settings.db);
             status.emplace(settings.statusAddress, settings.statusPort, metrics, log);
-            status->AddCheck("store", metrics.storeRoundTripSeconds, [&probe] {
+            status->AddCheck("store", &metrics.storeRoundTripSeconds, [&probe] {
                 probe->Ping();
                 return std::string();
             });
+            if (node)  // its round trips are timed by the node's heartbeat
+                status->AddCheck("redis", nullptr,
+                                 [&node] { return node->RedisUp() ? std::string() : std::string("does not answer"); });
             status->Start();
         }
         network.Start(server);
         server.Start();
+        if (node)
+            node->Start();
         asio::signal_set signals(loop, SIGINT, SIGTERM);
         signals.async_wait([&](const asio::error_code& ec, int signal) {
             if (ec)
@@ -89,6 +104,8 @@ int Serve(const ServeSettings& settings)
             network.StopAccepting();
             if (status)
                 status->Stop();
+            if (node)
+                node->Stop();
             server.Stop();
             network.Stop();
             loop.stop();

@@ -64,12 +64,12 @@ const std::string& StreamEntry::operator[](const std::string& name) const
     return kNone;
 }
 
-RedisLink::RedisLink(asio::io_context& loop, RedisAddress address, std::string stream, std::string inbox, EventLog& log,
-                     Handlers handlers)
+RedisLink::RedisLink(asio::io_context& loop, RedisAddress address, std::string stream,
+                     std::vector<std::string> channels, EventLog& log, Handlers handlers)
     : loop_(loop),
       address_(std::move(address)),
       stream_(std::move(stream)),
-      inbox_(std::move(inbox)),
+      channels_(std::move(channels)),
       log_(log),
       handlers_(std::move(handlers)),
       retry_(loop)
@@ -108,10 +108,11 @@ void RedisLink::Connect()
     commands_ = std::make_unique<RedisConnection>(loop_, address_.host, address_.port, lost);
     reader_ = std::make_unique<RedisConnection>(loop_, address_.host, address_.port, lost);
     subscriber_ = std::make_unique<RedisConnection>(loop_, address_.host, address_.port, lost);
-    subscriber_->Subscribe(inbox_, [this](const std::string& message) {
-        if (handlers_.onInbox)
-            handlers_.onInbox(message);
-    });
+    for (const std::string& channel : channels_)
+        subscriber_->Subscribe(channel, [this, channel](const std::string& message) {
+            if (handlers_.onMessage)
+                handlers_.onMessage(channel, message);
+        });
     // The link is up once Redis has answered; the stream is read from then on.
     commands_->Command({"PING"}, [this, generation, alive = alive_](std::optional<RedisReply> reply) {
         if (!*alive || generation != generation_ || !reply || reply->type == RedisReply::Type::Error)

@@ -1,8 +1,8 @@
 // A node's link to Redis: one connection for commands, one that reads the game's event
-// stream (a blocking XREAD holds its connection) and one for the node's inbox channel. A
+// stream (a blocking XREAD holds its connection) and one for the channels it listens to. A
 // lost connection is made again after a pause that grows to a few seconds; the stream is
-// read on from the last entry seen and the inbox subscribed again, so that a Redis restart
-// loses no game event. While Redis is away the log says so once, and again when it is back.
+// read on from the last entry seen and the channels subscribed again, so that a Redis
+// restart loses no game event. While Redis is away the log says so once, and again when it is back.
 #pragma once
 
 #include <asio.hpp>
@@ -38,12 +38,13 @@ class RedisLink {
 public:
     struct Handlers {
         std::function<void(const StreamEntry&)> onEntry;  // each entry of the stream, in order
-        std::function<void(const std::string&)> onInbox;  // each message of the inbox channel
-        std::function<void(bool up)> onUpOrDown;          // Redis reachable again, or lost
+        // each message published on one of the channels
+        std::function<void(const std::string& channel, const std::string& message)> onMessage;
+        std::function<void(bool up)> onUpOrDown;  // Redis reachable again, or lost
     };
 
-    RedisLink(asio::io_context& loop, RedisAddress address, std::string stream, std::string inbox, EventLog& log,
-              Handlers handlers);
+    RedisLink(asio::io_context& loop, RedisAddress address, std::string stream, std::vector<std::string> channels,
+              EventLog& log, Handlers handlers);
     ~RedisLink();
 
     // Connects, and reads the stream from after the entry `from` ("$": only what is added from now on).
@@ -63,7 +64,7 @@ private:
     asio::io_context& loop_;
     RedisAddress address_;
     std::string stream_;
-    std::string inbox_;
+    std::vector<std::string> channels_;
     EventLog& log_;
     Handlers handlers_;
     std::unique_ptr<RedisConnection> commands_;

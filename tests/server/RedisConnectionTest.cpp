@@ -129,9 +129,9 @@ class RedisLinkTest : public RedisConnectionTest {
 protected:
     RedisLinkTest()
         : log(logFile.get()),
-          link(loop, server::RedisAddress::Parse(redis.Url()), "events", "inbox:n1", log,
+          link(loop, server::RedisAddress::Parse(redis.Url()), "events", {"inbox:n1"}, log,
                {[this](const server::StreamEntry& entry) { entries.push_back(entry["n"]); },
-                [this](const std::string& message) { inbox.push_back(message); },
+                [this](const std::string&, const std::string& message) { inbox.push_back(message); },
                 [this](bool up) { changes.push_back(up); }})
     {
     }
