@@ -11,6 +11,8 @@ namespace {
 
 // How long a question's ranking waits, past its pause, for a node that does not report.
 constexpr double kSettlementGraceSeconds = 1.0;
+// A question this late goes out on a new schedule.
+constexpr auto kLateness = std::chrono::milliseconds(100);
 
 std::chrono::steady_clock::duration Seconds(double seconds)
 {
@@ -119,9 +121,14 @@ wire::to_client::Question GameClock::Prepare(const StoredQuestion& stored, int n
 void GameClock::Ask()
 {
     const StoredQuestion& stored = questions_[asked_++];
-    // Each question is timed from the previous one, so that the schedule does not drift.
-    if (asked_ > 1)
+    // Each question is timed from the previous one, so that the schedule does not drift; but
+    // one that goes out late (it waited for a node's settlement) starts the schedule anew, as
+    // the nodes time it from when it reaches them.
+    if (asked_ > 1) {
         askedAt_ += Seconds(timing_.questionSeconds + timing_.settleSeconds);
+        if (const auto now = Clock::now(); now - askedAt_ > kLateness)
+            askedAt_ = now;
+    }
     due_ = ranked_ = false;
     expected_ = room_.Nodes();
     settlements_.clear();

@@ -11,7 +11,8 @@ using cluster::Pack;
 using cluster::Unpack;
 namespace keys = cluster::keys;
 
-constexpr auto kBeat = std::chrono::milliseconds(500);
+// A few times a second, so that a peek counts the answers of every node within half a second.
+constexpr auto kBeat = std::chrono::milliseconds(250);
 // The lock and a node's heartbeat last this long unless renewed: a node that dies loses the
 // clock, and its players' counts, within this, and another node takes the clock a beat later.
 constexpr const char* kLeaseMilliseconds = "3000";

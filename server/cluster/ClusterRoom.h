@@ -52,7 +52,7 @@ public:
     void OnUpOrDown(bool up);
 
 private:
-    // Every half second: this node's heartbeat and answer counts, the others', and the lock.
+    // A few times a second: this node's heartbeat and answer counts, the others', and the lock.
     void Beat();
     void ReadNodes();
     void TakeTheClock();

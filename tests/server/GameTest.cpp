@@ -9,70 +9,13 @@
 #include <thread>
 
 #include "tests/server/support/Fixtures.h"
+#include "tests/server/support/HonestPlayer.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/WireClient.h"
 
 namespace {
 
 using namespace server_test;
-
-// The client's points by seconds left, 1..29.
-int PointsLeft(int secondsLeft)
-{
-    static const int kTable[] = {52,  105, 157, 210, 263, 315, 368, 421, 473, 526,
-                                 578, 631, 684, 736, 789, 842, 894, 947, 1000};
-    return secondsLeft >= 19 ? 1000 : kTable[secondsLeft - 1];
-}
-
-// A player that keeps its score as the real client does, with its countdown stepping 0.2 s
-// after each question arrives, and reports it the same way.
-class HonestPlayer {
-public:
-    explicit HonestPlayer(const std::string& name) : name(name) { client.Register({name, "pw-" + name}); }
-
-    void OnQuestion(const wire::to_client::Question& question)
-    {
-        Settle();
-        correct = question.correctAnswer;
-        number = question.questionNumber;
-        if (number == 1)
-            score = peekCost = 0;
-        lastTime = 0.0;
-    }
-    void Settle()
-    {
-        if (answer != 0 && answer == correct)
-            score += answerPoints;
-        settledAnswer = answer;
-        answer = answerPoints = 0;
-    }
-    void Choose(bool right, double seconds)
-    {
-        const int choice = right ? correct : correct % 5 + 1;
-        const int points = PointsLeft(30 - (static_cast<int>(std::floor(seconds - 0.2)) + 1));
-        totalTime = totalTime - lastTime;
-        lastTime = seconds;
-        totalTime = lastTime + totalTime;
-        client.Send(wire::to_server::Score{score - peekCost + (choice == correct ? points : 0), choice, answer,
-                                           totalTime, lastTime});
-        answer = choice;
-        answerPoints = points;
-    }
-    wire::to_client::RecPeek Peek()
-    {
-        peekCost += 100;
-        client.Send(wire::to_server::Score{score - peekCost + (answer == correct ? answerPoints : 0), answer, answer,
-                                           totalTime, lastTime});
-        client.Send(wire::to_server::Peek{});
-        return client.Await<wire::to_client::RecPeek>();
-    }
-    int Shown() const { return score - peekCost; }
-
-    std::string name;
-    WireClient client;
-    int correct = 0, number = 0, answer = 0, answerPoints = 0, settledAnswer = 0, score = 0, peekCost = 0;
-    double totalTime = 0.0, lastTime = 0.0;
-};
 
 std::vector<wire::TopTenRow> TopTen(WireClient& client)
 {
@@ -104,7 +47,7 @@ TEST(Game, ThreePlayersPlayAWholeGame)
 
     for (int number = 1; number <= 15; ++number) {
         for (HonestPlayer* player : players) {
-            const auto question = player->client.Await<wire::to_client::Question>();
+            const auto question = player->client().Await<wire::to_client::Question>();
             player->OnQuestion(question);
             ASSERT_EQ(player->number, number);
             const std::string& text = question.question;
@@ -115,7 +58,7 @@ TEST(Game, ThreePlayersPlayAWholeGame)
             correctPositions.insert(player->correct);
         }
         // Everything settled so far agrees with what each client shows.
-        for (const wire::TopTenRow& row : TopTen(ann.client)) {
+        for (const wire::TopTenRow& row : TopTen(ann.client())) {
             const HonestPlayer* player = row.player == "ann" ? &ann : row.player == "bob" ? &bob : &cy;
             EXPECT_EQ(row.score, player->Shown()) << row.player << " before question " << number;
             EXPECT_EQ(row.lastAnswer, player->settledAnswer) << row.player << " before question " << number;
@@ -123,9 +66,9 @@ TEST(Game, ThreePlayersPlayAWholeGame)
         }
 
         ann.Choose(true, 3.0);
-        ann.client.Sync();
+        ann.client().Sync();
         bob.Choose(true, 2.0);
-        bob.client.Sync();
+        bob.client().Sync();
         switch (number) {
         case 1:
             cy.Choose(true, 12.5);
@@ -155,16 +98,16 @@ TEST(Game, ThreePlayersPlayAWholeGame)
             }
         }
     }
-    const auto end = ann.client.Await<wire::to_client::EndGame>();
+    const auto end = ann.client().Await<wire::to_client::EndGame>();
     for (HonestPlayer* player : players)
         player->Settle();
     EXPECT_EQ(end.winner, "bob");  // ties with ann on points, in less time
     EXPECT_EQ(end.winnerScore, 15000);
-    EXPECT_EQ(cy.client.Await<wire::to_client::EndGame>().winnerScore, 15000);
+    EXPECT_EQ(cy.client().Await<wire::to_client::EndGame>().winnerScore, 15000);
     EXPECT_EQ(asked.size(), 15u);
     EXPECT_GT(correctPositions.size(), 1u);
 
-    const auto table = TopTen(cy.client);
+    const auto table = TopTen(cy.client());
     ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[0].player, "bob");
     EXPECT_EQ(table[1].player, "ann");
@@ -178,8 +121,8 @@ TEST(Game, ThreePlayersPlayAWholeGame)
     EXPECT_DOUBLE_EQ(table[2].lastAnswerTime, 25.5);
     EXPECT_EQ(table[2].lastAnswer, cy.settledAnswer);
 
-    cy.client.Send(wire::to_server::Hall{});
-    const auto hall = cy.client.Await<wire::to_client::Hall>();
+    cy.client().Send(wire::to_server::Hall{});
+    const auto hall = cy.client().Await<wire::to_client::Hall>();
     const std::string today = Today();
     const wire::List<wire::HallRow> expectedList = {{"bob", 15000, today}, {"ann", 15000, today}, {"cy", 4267, today}};
     EXPECT_EQ(hall, (wire::to_client::Hall{expectedList, expectedList}));
@@ -249,22 +192,22 @@ TEST(Game, TheTopTenAskedAsAQuestionEndsCountsIt)
                          {"--db", db, "--question-seconds", "0.5", "--settle-seconds", "3", "--latency-allowance", "1",
                           "--game-pause-seconds", "0.2", "--questions-per-game", "2"});
     HonestPlayer ann("ann");
-    ann.OnQuestion(ann.client.Await<wire::to_client::Question>());
+    ann.OnQuestion(ann.client().Await<wire::to_client::Question>());
     const auto received = std::chrono::steady_clock::now();
     ann.Choose(true, 0.1);
 
     // As the client does when its countdown ends: the server's time for the question is up too,
     // but reports may still be under way.
     std::this_thread::sleep_until(received + 500ms);
-    ann.client.Send(wire::to_server::TopTen{});
+    ann.client().Send(wire::to_server::TopTen{});
     wire::ToClient message;
-    ASSERT_TRUE(ann.client.Next(message, 5s));
+    ASSERT_TRUE(ann.client().Next(message, 5s));
     const auto* table = std::get_if<wire::to_client::TopTen>(&message);
     ASSERT_TRUE(table) << "question 2 came before the table";
     ASSERT_EQ(table->rows.size(), 1u);
     EXPECT_EQ(table->rows[0].score, 1000);
     EXPECT_EQ(table->rows[0].lastAnswer, ann.answer);
-    EXPECT_EQ(ann.client.Await<wire::to_client::Question>(5s).questionNumber, 2);
+    EXPECT_EQ(ann.client().Await<wire::to_client::Question>(5s).questionNumber, 2);
 }
 
 }  // namespace
@@ -284,22 +227,22 @@ TEST(Game, AsksEasyFirstDrawsWhatWasNotAskedAndCountsTheAnswers)
     std::map<int, std::string> expected;  // the listing's figures of each question asked: asked, answered, right
     std::string marks;
     for (int number = 1; number <= 6; ++number) {
-        const auto question = ann.client.Await<wire::to_client::Question>();
+        const auto question = ann.client().Await<wire::to_client::Question>();
         ann.OnQuestion(question);
-        bob.OnQuestion(bob.client.Await<wire::to_client::Question>());
+        bob.OnQuestion(bob.client().Await<wire::to_client::Question>());
         const int n = std::stoi(question.question.substr(9));  // "Question N?"
         marks += "HME"[(n - 1) % 3];
         ann.Choose(true, 1.0);
         if (number % 2)  // bob is wrong on the odd ones and lets the even ones pass
             bob.Choose(false, 1.0);
-        ann.client.Sync();
-        bob.client.Sync();
+        ann.client().Sync();
+        bob.client().Sync();
         expected[n] = number % 2 ? "1 2 1" : "1 1 1";
     }
-    ann.client.Await<wire::to_client::EndGame>();
+    ann.client().Await<wire::to_client::EndGame>();
     EXPECT_TRUE(std::ranges::is_sorted(marks, {}, [](char mark) { return std::string_view("EMH").find(mark); }))
         << marks;
-    ann.client.Await<wire::to_client::Question>();  // the next game's draw is in the store
+    ann.client().Await<wire::to_client::Question>();  // the next game's draw is in the store
 
     const CommandResult listed = ServerProcess::Run({"questions", "--db", db});
     ASSERT_EQ(listed.status, 0) << listed.err;
