@@ -83,7 +83,7 @@ void SimulatedPlayers::Connect(int index)
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(2);
-    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_addr.s_addr = htonl(settings_.servers[static_cast<std::size_t>(index) % settings_.servers.size()]);
     if (connect(player.fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0 && errno != EINPROGRESS)
         throw std::runtime_error(std::string("connect: ") + std::strerror(errno));
     epoll_event event{};

@@ -20,6 +20,8 @@ struct CrowdSettings {
     int players = 1000;
     double questionSeconds = 5;
     std::uint64_t seed = 1;
+    // The servers' IPv4 addresses (host order), port 2: player i plays on server i modulo their number.
+    std::vector<std::uint32_t> servers = {0x7F000001};
 };
 
 // One question as the crowd received it: each player's delay after the first to get it.

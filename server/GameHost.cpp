@@ -207,6 +207,7 @@ void GameHost::Settle()
     for (const Standing* row : table_.Ranked(10))
         settlement.best.push_back(*row);
     awaitingTopTen_ = true;
+    settledAt_ = Clock::now();
     // The scores first, so that a clock that has every settlement finds every score.
     room_.Checkpoint(game_, table_.TakeChanged());
     room_.Report(settlement);
@@ -217,7 +218,8 @@ void GameHost::Ranked(const TopTenRanked& ranked)
     if (ranked.game != game_)
         return;
     topTen_ = std::make_shared<const std::string>(wire::Encode(ranked.table));
-    awaitingTopTen_ = false;
+    if (std::exchange(awaitingTopTen_, false))
+        metrics_.TopTenDelay(std::chrono::duration<double>(Clock::now() - settledAt_).count());
     for (Session* session : std::exchange(topTenWaiting_, {})) {
         session->awaitsTopTen = false;
         session->link.Send(topTen_);

@@ -77,7 +77,8 @@ private:
     // The clock's table, as it last came; like the client's own score line, it shows peeks
     // bought since then only at the next settlement.
     SharedBytes topTen_;
-    bool awaitingTopTen_ = false;          // settled here, not yet ranked by the clock
+    bool awaitingTopTen_ = false;  // settled here, not yet ranked by the clock
+    Clock::time_point settledAt_;
     std::vector<Session*> topTenWaiting_;  // for the settlement under way
 };
 

@@ -22,6 +22,13 @@ std::string Number(double value)
 
 }  // namespace
 
+void Metrics::TopTenDelay(double seconds)
+{
+    // One writer, the game's owner: a plain load and store is enough.
+    topTenDelaySum_ = topTenDelaySum_.load() + seconds;
+    ++topTenDelays_;
+}
+
 std::uint64_t Metrics::BroadcastStarted() { return ++broadcasts_; }
 
 void Metrics::BroadcastHandedOver(std::uint64_t broadcast, Clock::time_point started)
@@ -61,6 +68,12 @@ std::string Metrics::Render() const
         Number(storeRoundTripSeconds.load()));
     Row(text, "vantix_redis_round_trip_seconds", "gauge", "Time the last health check's PING to Redis took.",
         Number(redisRoundTripSeconds.load()));
+    text +=
+        "# HELP vantix_topten_delay_seconds From this server's settlement of a question to the whole game's top "
+        "ten (in a cluster, merged from every node's).\n# TYPE vantix_topten_delay_seconds summary\n"
+        "vantix_topten_delay_seconds_sum " +
+        Number(topTenDelaySum_.load()) + "\nvantix_topten_delay_seconds_count " + std::to_string(topTenDelays_.load()) +
+        "\n";
     Row(text, "vantix_role", "gauge", "This server's part: single, or clock or follower in a cluster.", "1",
         (std::string("{role=\"") + role.load() + "\"}").c_str());
     return text;

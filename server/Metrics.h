@@ -22,6 +22,8 @@ public:
     std::atomic<std::uint64_t> questionsSent{0};  // to each player, counted once per question
     std::atomic<double> storeRoundTripSeconds{0};
     std::atomic<double> redisRoundTripSeconds{0};
+    // From this node's settlement of a question to the whole game's table, summed over questions.
+    void TopTenDelay(double seconds);
     std::atomic<const char*> role{"single"};  // "single", or a node's part in a cluster
 
     // A broadcast starts on the owner's loop and reaches each I/O thread's players; the
@@ -32,6 +34,8 @@ public:
     std::string Render() const;
 
 private:
+    std::atomic<double> topTenDelaySum_{0};
+    std::atomic<std::uint64_t> topTenDelays_{0};
     mutable std::mutex fanoutMutex_;
     std::uint64_t lastBroadcast_ = 0;
     double lastFanoutSeconds_ = 0;
