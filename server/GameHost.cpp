@@ -1,6 +1,8 @@
 #include "server/GameHost.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -84,10 +86,24 @@ void GameHost::StartGame()
                 [this](Outcome<std::vector<StoredQuestion>> drawn) {
                     if (stopped_)
                         return;
-                    if (!drawn.value)
+                    if (drawn.value) {
+                        Play(std::move(*drawn.value));
+                        return;
+                    }
+                    if (!drawn.unavailable)  // the store's own log tells when it does not answer
                         log_.Write("error: drawing questions: " + drawn.error);
-                    Play(drawn.value ? std::move(*drawn.value) : std::vector<StoredQuestion>());
+                    DrawAgainLater();
                 });
+}
+
+double GameHost::DrawAgainLater()
+{
+    const double retry = std::max(timing_.gamePauseSeconds, 1.0);
+    if (roster_.empty())
+        phase_ = Phase::Idle;
+    else
+        StartGameIn(retry);
+    return retry;
 }
 
 void GameHost::Play(std::vector<StoredQuestion> questions)
@@ -98,9 +114,7 @@ void GameHost::Play(std::vector<StoredQuestion> questions)
     }
     questions_ = std::move(questions);
     if (questions_.empty()) {
-        const double retry = std::max(timing_.gamePauseSeconds, 1.0);
-        log_.Write("error: no approved questions to play; trying again in " + EventLog::Seconds(retry));
-        StartGameIn(retry);
+        log_.Write("error: no approved questions to play; trying again in " + EventLog::Seconds(DrawAgainLater()));
         return;
     }
     ++gameNumber_;
@@ -137,9 +151,10 @@ void GameHost::SendQuestion()
 {
     const int number = static_cast<int>(++nextQuestion_);
     round_.Start(Prepare(questions_[nextQuestion_ - 1], number));
-    // Out first, the bookkeeping while the I/O threads send.
-    Broadcast(wire::Encode(round_.Question()));
+    // Counted before it leaves, so that no player has a question the figures do not count yet;
+    // out next, the bookkeeping while the I/O threads send.
     ++metrics_.questionsSent;
+    Broadcast(wire::Encode(round_.Question()));
     const Clock::time_point sentAt = Clock::now();
     // Each question is timed from the previous one, so that the schedule does not drift.
     if (number > 1)
@@ -262,29 +277,59 @@ void GameHost::FinishGame()
         return;
     }
     phase_ = Phase::Recording;
-    GameRecord record{LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}, asked_};
+    // Under a key of its own, so that a write tried again after a lost connection counts once.
+    char key[33];
+    std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(random_()),
+                  static_cast<unsigned long long>(random_()));
+    GameRecord record{key, LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}, asked_};
     for (const Standing* row : ranked)
         record.results.push_back({row->accountId, row->score, row->totalTime});
-    const std::string winner = ranked.front()->name;
-    const std::int32_t winnerScore = GameTable::WireScore(ranked.front()->score);
-    const std::string game = "game " + std::to_string(gameNumber_);
+    struct Finished {
+        std::string game;
+        std::string winner;
+        std::int32_t winnerScore;
+        std::size_t players;
+        bool announced = false;
+    };
+    const auto finished =
+        std::make_shared<Finished>(Finished{"game " + std::to_string(gameNumber_), ranked.front()->name,
+                                            GameTable::WireScore(ranked.front()->score), ranked.size()});
+    const auto announce = [this, finished] {
+        finished->announced = true;
+        Broadcast(wire::Encode(wire::to_client::EndGame{finished->winner, finished->winnerScore}));
+        NextGame();
+    };
+    const std::string winnerLine =
+        "winner " + EventLog::Quoted(finished->winner) + " with " + std::to_string(finished->winnerScore);
 
-    work_.Write(
+    work_.Keep(
+        record.results.size() + record.asked.size() + 1,
         [record = std::move(record)](Store& store) { return store.RecordGame(record); },
-        [this, game, winner, winnerScore, players = ranked.size()](Outcome<std::int64_t> stored) {
+        [this, finished, announce, winnerLine] {
             if (stopped_)
                 return;
-            if (stored.value) {
-                hall_.Invalidate();
-                // Only a committed game is announced.
-                Broadcast(wire::Encode(wire::to_client::EndGame{winner, winnerScore}));
-                log_.Write(game + " finished with " + std::to_string(players) + " players, stored as #" +
-                           std::to_string(*stored.value) + "; winner " + EventLog::Quoted(winner) + " with " +
-                           std::to_string(winnerScore));
-            } else {
-                log_.Write("error: " + game + " could not be stored, so no winner is announced: " + stored.error);
+            log_.Write(finished->game + " finished with " + std::to_string(finished->players) + " players, " +
+                       winnerLine + "; its results wait for the store");
+            announce();
+        },
+        [this, finished, announce, winnerLine](Outcome<std::int64_t> stored) {
+            if (stopped_)
+                return;
+            if (!stored.value) {
+                log_.Write("error: " + finished->game + " could not be stored" +
+                           (finished->announced ? "" : ", so no winner is announced") + ": " + stored.error);
+                if (!finished->announced)
+                    NextGame();
+                return;
             }
-            NextGame();
+            hall_.Invalidate();
+            if (finished->announced) {
+                log_.Write(finished->game + " stored as #" + std::to_string(*stored.value));
+                return;
+            }
+            log_.Write(finished->game + " finished with " + std::to_string(finished->players) + " players, stored as #" +
+                       std::to_string(*stored.value) + "; " + winnerLine);
+            announce();  // only a committed game is announced, while the store answers
         });
 }
 

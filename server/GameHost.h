@@ -2,7 +2,8 @@
 // store's writer thread, sends each question, takes the players' choices, settles the question
 // when its time (and the network's allowance) is up, sends the next after the pause, and after
 // the last question commits the game's results and each question's figures, then names the
-// winner.
+// winner. While the store does not answer, no game starts, and the results of a game that ends
+// wait to be written (the winner is named at once then).
 #pragma once
 
 #include <asio.hpp>
@@ -21,7 +22,6 @@
 #include "server/ScoreRules.h"
 #include "server/ServeSettings.h"
 #include "server/Session.h"
-#include "server/Store.h"
 #include "server/ThreadMessages.h"
 
 namespace server {
@@ -50,6 +50,8 @@ private:
     void SendQuestion();
     void Settle();
     void FinishGame();
+    // After a draw that gave nothing: the next try after a pause, which it returns.
+    double DrawAgainLater();
     void NextGame();
     void RankTopTen();
     // To every player, once to each I/O thread.
