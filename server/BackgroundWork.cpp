@@ -11,6 +11,7 @@ BackgroundWork::BackgroundWork(asio::io_context& loop, unsigned hashThreads, con
                                Metrics& metrics)
     : loop_(loop),
       health_(log, metrics),
+      hashingGuard_(asio::make_work_guard(hashing_)),
       readingGuard_(asio::make_work_guard(reading_)),
       writingGuard_(asio::make_work_guard(writing_)),
       reader_(open(), health_),

@@ -142,6 +142,7 @@ private:
     asio::io_context hashing_;
     asio::io_context reading_;
     asio::io_context writing_;
+    asio::executor_work_guard<asio::io_context::executor_type> hashingGuard_;
     asio::executor_work_guard<asio::io_context::executor_type> readingGuard_;
     asio::executor_work_guard<asio::io_context::executor_type> writingGuard_;
     StoreLine reader_;

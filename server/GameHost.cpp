@@ -281,7 +281,7 @@ void GameHost::FinishGame()
     char key[33];
     std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(random_()),
                   static_cast<unsigned long long>(random_()));
-    GameRecord record{key, LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}, asked_};
+    GameRecord record{LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}, asked_, key};
     for (const Standing* row : ranked)
         record.results.push_back({row->accountId, row->score, row->totalTime});
     struct Finished {

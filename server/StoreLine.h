@@ -27,7 +27,7 @@ class StoreLine {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr Clock::duration kFirstPause = std::chrono::milliseconds(250);
-    static constexpr Clock::duration kLongestPause = std::chrono::seconds(8);
+    static constexpr Clock::duration kLongestPause = std::chrono::seconds(5);
 
     StoreLine(std::unique_ptr<Store> store, StoreHealth& health) : store_(std::move(store)), health_(health) {}
 

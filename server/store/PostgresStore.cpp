@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace server {
 namespace {
@@ -76,8 +77,10 @@ CREATE INDEX results_by_day ON results (played_on, score DESC, total_time, game_
 )sql",
 };
 
-// The lock that a transaction taking its turn holds until it ends ("VANTIX").
-constexpr const char* kTakeTurn = "SELECT pg_advisory_xact_lock(95004362033496)";
+// The lock that a transaction taking its turn holds from before it begins, so that it sees
+// the catalog as the one before it left it, until it ends ("VANTIX").
+constexpr const char* kTakeTurn = "SELECT pg_advisory_lock(95004362033496)";
+constexpr const char* kEndTurn = "SELECT pg_advisory_unlock(95004362033496)";
 
 // Type numbers of pg_type that come back as numbers.
 constexpr unsigned kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700,
@@ -182,6 +185,7 @@ void PostgresStore::Connected()
     if (inTransaction_)
         throw StoreUnavailable("the connection to PostgreSQL was lost");
     prepared_.clear();
+    inTurn_ = false;  // a lock of the lost connection's session is gone with it
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK)
         throw StoreUnavailable(std::string("connecting to PostgreSQL: ") + PQerrorMessage(connection_));
@@ -253,17 +257,36 @@ void PostgresStore::RunScript(const char* sql)
 void PostgresStore::BeginTransaction(Begin kind)
 {
     Connected();
-    const char* begin = kind == Begin::Snapshot ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN";
-    Check(PQexec(connection_, begin), "");
-    inTransaction_ = true;
-    if (kind == Begin::OneAtATime)
+    if (kind == Begin::OneAtATime) {
         Check(PQexec(connection_, kTakeTurn), "");
+        inTurn_ = true;
+    }
+    const char* begin = kind == Begin::Snapshot ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN";
+    try {
+        Check(PQexec(connection_, begin), "");
+    } catch (...) {
+        EndTurn();
+        throw;
+    }
+    inTransaction_ = true;
+}
+
+void PostgresStore::EndTurn() noexcept
+{
+    if (std::exchange(inTurn_, false) && PQstatus(connection_) == CONNECTION_OK)
+        PQclear(PQexec(connection_, kEndTurn));
 }
 
 void PostgresStore::Commit()
 {
     inTransaction_ = false;
-    Check(PQexec(connection_, "COMMIT"), "");
+    try {
+        Check(PQexec(connection_, "COMMIT"), "");
+    } catch (...) {
+        EndTurn();
+        throw;
+    }
+    EndTurn();
 }
 
 void PostgresStore::Rollback() noexcept
@@ -271,6 +294,7 @@ void PostgresStore::Rollback() noexcept
     inTransaction_ = false;
     if (PQstatus(connection_) == CONNECTION_OK)
         PQclear(PQexec(connection_, "ROLLBACK"));
+    EndTurn();
 }
 
 const std::vector<const char*>& PostgresStore::SchemaSteps() const { return kSchemaSteps; }

@@ -38,9 +38,12 @@ private:
     void Connected();
     // Throws the result's error, if it holds one, and frees it either way.
     void Check(pg_result* result, const std::string& doing);
+    // Lets the next transaction that takes its turn have it.
+    void EndTurn() noexcept;
 
     pg_conn* connection_ = nullptr;
     bool inTransaction_ = false;
+    bool inTurn_ = false;
     std::unordered_map<std::string, std::string> prepared_;  // by statement, its name on this connection
 };
 

@@ -122,15 +122,15 @@ struct GameResult {
 };
 
 struct GameRecord {
-    // Recording a game again under the same key changes nothing, so that a write retried
-    // after a lost connection, or the same game recorded by two servers, is stored once.
-    // Empty for none.
-    std::string key;
     std::string playedOn;    // local date, "YYYY-MM-DD"
     std::string finishedAt;  // local time
     int questions = 0;
     std::vector<GameResult> results;  // best first: the first is the winner
     std::vector<AskedQuestion> asked;
+    // Recording a game again under the same key changes nothing, so that a write retried
+    // after a lost connection, or the same game recorded by two servers, is stored once.
+    // Empty for none.
+    std::string key = {};
 };
 
 struct HallRow {

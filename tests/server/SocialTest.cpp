@@ -14,14 +14,14 @@ class Social : public testing::Test {
 protected:
     void Start(int questions, const std::vector<std::string>& more = {})
     {
-        PrepareStore(db, questions);
-        auto options = FastGame(db, 3);
+        PrepareStore(store, questions);
+        auto options = FastGame(store, 3);
         options.insert(options.end(), more.begin(), more.end());
         server = std::make_unique<ServerProcess>(dir.Path("log"), options);
     }
 
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
     std::unique_ptr<ServerProcess> server;
 };
 
@@ -121,17 +121,17 @@ TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
     };
     EXPECT_EQ(playedTexts(), (std::set<std::string>{"Question 1?", "Question 2?"}));
 
-    const CommandResult listed = ServerProcess::Run({"review", "--db", db});
+    const CommandResult listed = ServerProcess::Run({"review", "--store", store.Url()});
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("#3  from ann  at "), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("  Is this new?\n  * 1. Yes\n    2. No\n"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("2 questions wait for review"), std::string::npos) << listed.out;
 
-    const CommandResult halfDone = ServerProcess::Run({"review", "approve", "4", "GEO", "--db", db});
+    const CommandResult halfDone = ServerProcess::Run({"review", "approve", "4", "GEO", "--store", store.Url()});
     EXPECT_EQ(halfDone.status, 1);
     EXPECT_EQ(halfDone.err, "vantix-server: question 4 not approved: answer 3 was left empty\n");
-    EXPECT_EQ(ServerProcess::Run({"review", "reject", "4", "--db", db}).out, "question 4 rejected\n");
-    const CommandResult approved = ServerProcess::Run({"review", "approve", "3", "GEO", "--db", db});
+    EXPECT_EQ(ServerProcess::Run({"review", "reject", "4", "--store", store.Url()}).out, "question 4 rejected\n");
+    const CommandResult approved = ServerProcess::Run({"review", "approve", "3", "GEO", "--store", store.Url()});
     EXPECT_EQ(approved.status, 0) << approved.err;
     EXPECT_EQ(approved.out, "question 3 approved; it is played from the next game on\n");
 
