@@ -82,8 +82,8 @@ void AccountDesk::FindAccount(Session& session, SessionState waiting, const std:
 {
     session.state = waiting;
     work_.Read([name = cp1252::ToUtf8(name)](Store& store) { return store.FindAccount(name); },
-               [this, id = session.link.Id(), waiting, who, done = std::move(done)](
-                   Outcome<std::optional<Account>> found) mutable {
+               [this, id = session.link.Id(), waiting, who,
+                done = std::move(done)](Outcome<std::optional<Account>> found) mutable {
                    Session* session = StillWaiting(id, waiting);
                    if (!session)
                        return;
@@ -175,35 +175,34 @@ void AccountDesk::CheckPassword(Session& session, const Account& account, const 
         return;
     }
     const std::string address = session.link.Address();
-    limits_.CheckPassword(
-        address, [this, id = session.link.Id(), account, password, who, address](bool allowed) {
-            Session* session = StillWaiting(id, SessionState::CheckingPassword);
-            if (!session)
-                return false;
-            if (!allowed) {
-                Refuse(*session, "logins from this address are paused");
-                return false;
-            }
-            HashWhileWaiting(
-                *session, SessionState::CheckingPassword,
-                [hash = account.passwordHash, password] { return PasswordHasher::Verify(hash, password); },
-                [this, account, who, address](Session* session, Outcome<bool> verified) {
-                    limits_.PasswordChecked(address, verified.value.value_or(true));
-                    if (!session)
-                        return;
-                    if (!verified.value) {
-                        Fail(*session, who + ": error while checking the password: " + verified.error,
-                             "password check failed");
-                    } else if (!*verified.value) {
-                        Fail(*session, who + ": wrong password, connection closed", "wrong password");
-                    } else {
-                        session->accountId = account.id;
-                        session->name = cp1252::FromUtf8(account.name);
-                        admit_(*session, who + ": accepted");
-                    }
-                });
-            return true;
-        });
+    limits_.CheckPassword(address, [this, id = session.link.Id(), account, password, who, address](bool allowed) {
+        Session* session = StillWaiting(id, SessionState::CheckingPassword);
+        if (!session)
+            return false;
+        if (!allowed) {
+            Refuse(*session, "logins from this address are paused");
+            return false;
+        }
+        HashWhileWaiting(
+            *session, SessionState::CheckingPassword,
+            [hash = account.passwordHash, password] { return PasswordHasher::Verify(hash, password); },
+            [this, account, who, address](Session* session, Outcome<bool> verified) {
+                limits_.PasswordChecked(address, verified.value.value_or(true));
+                if (!session)
+                    return;
+                if (!verified.value) {
+                    Fail(*session, who + ": error while checking the password: " + verified.error,
+                         "password check failed");
+                } else if (!*verified.value) {
+                    Fail(*session, who + ": wrong password, connection closed", "wrong password");
+                } else {
+                    session->accountId = account.id;
+                    session->name = cp1252::FromUtf8(account.name);
+                    admit_(*session, who + ": accepted");
+                }
+            });
+        return true;
+    });
 }
 
 void AccountDesk::OnNewPlayer(Session& session, const wire::to_server::NewPlayer& newPlayer)
@@ -232,8 +231,7 @@ void AccountDesk::OnNewPlayer(Session& session, const wire::to_server::NewPlayer
     // A taken name is told before anything is hashed for it.
     FindAccount(
         session, SessionState::Registering, name, who,
-        [this, account = std::move(account), password, who](Session& session,
-                                                            std::optional<Account> existing) mutable {
+        [this, account = std::move(account), password, who](Session& session, std::optional<Account> existing) mutable {
             if (existing) {
                 AskToRegister(session, who + ": the name is taken");
                 session.ReadOn();

@@ -55,8 +55,7 @@ private:
     // gets the session (if StillWaiting) and the outcome.
     template <class Work, class Done>
     void HashWhileWaiting(Session& session, SessionState waiting, Work work, Done done);
-    void CheckPassword(Session& session, const Account& account, const std::string& password,
-                       const std::string& who);
+    void CheckPassword(Session& session, const Account& account, const std::string& password, const std::string& who);
     // Closes a connection that an address limit turns away, without a line of its own in the log.
     void Refuse(Session& session, const std::string& reason);
     // Closes the connection of a login that failed, with a line in the log.

@@ -327,8 +327,8 @@ void GameHost::FinishGame()
                 log_.Write(finished->game + " stored as #" + std::to_string(*stored.value));
                 return;
             }
-            log_.Write(finished->game + " finished with " + std::to_string(finished->players) + " players, stored as #" +
-                       std::to_string(*stored.value) + "; " + winnerLine);
+            log_.Write(finished->game + " finished with " + std::to_string(finished->players) +
+                       " players, stored as #" + std::to_string(*stored.value) + "; " + winnerLine);
             announce();  // only a committed game is announced, while the store answers
         });
 }

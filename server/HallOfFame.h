@@ -32,7 +32,7 @@ public:
 private:
     BackgroundWork& work_;
     EventLog& log_;
-    std::string day_;  // the day the message was built for; empty when it must be rebuilt
+    std::string day_;             // the day the message was built for; empty when it must be rebuilt
     std::uint64_t recorded_ = 0;  // games recorded so far, so that a read begun before the last is not kept
     SharedBytes message_;
     std::vector<Give> waiting_;

@@ -175,17 +175,16 @@ void Server::Dispatch(Session& session, const wire::ToServer& message)
     default:
         return;
     }
-    std::visit(
-        Overloaded{
-            [&](const Score& score) { game_.OnScore(session, score); }, [&](const Peek&) { game_.OnPeek(session); },
-            [&](const TopTen&) { game_.SendTopTen(session); }, [&](const Hall&) { OnHall(session); },
-            [&](const PlayerList&) { SendPlayerList(session); },
-            [&](const SendMess& sent) { OnSendMessage(session, sent); },
-            [&](const SendProfile& request) { OnSendProfile(session, request); },
-            [&](const NewQuestion& submitted) { OnNewQuestion(session, submitted); },
-            [](const auto&) {},  // a second "LOGIN" or "NEWPLAYER" changes nothing
-        },
-        message);
+    std::visit(Overloaded{
+                   [&](const Score& score) { game_.OnScore(session, score); },
+                   [&](const Peek&) { game_.OnPeek(session); }, [&](const TopTen&) { game_.SendTopTen(session); },
+                   [&](const Hall&) { OnHall(session); }, [&](const PlayerList&) { SendPlayerList(session); },
+                   [&](const SendMess& sent) { OnSendMessage(session, sent); },
+                   [&](const SendProfile& request) { OnSendProfile(session, request); },
+                   [&](const NewQuestion& submitted) { OnNewQuestion(session, submitted); },
+                   [](const auto&) {},  // a second "LOGIN" or "NEWPLAYER" changes nothing
+               },
+               message);
 }
 
 void Server::Admit(Session& session, const std::string& how)

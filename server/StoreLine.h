@@ -18,7 +18,7 @@ namespace server {
 
 template <class T>
 struct Outcome {
-    std::optional<T> value;    // empty when the work failed
+    std::optional<T> value;  // empty when the work failed
     std::string error;
     bool unavailable = false;  // it failed because the store did not answer
 };

@@ -64,7 +64,8 @@ int Serve(const ServeSettings& settings)
         asio::io_context loop(1);
         Metrics metrics;
         Network network(loop, settings, log, metrics);
-        BackgroundWork work(loop, settings.hashThreads, [&address] { return address.Open(); }, log, metrics);
+        BackgroundWork work(
+            loop, settings.hashThreads, [&address] { return address.Open(); }, log, metrics);
         Server server(loop, settings, log, work, network, metrics);
         std::unique_ptr<Store> probe;  // the status threads' own connection
         std::optional<StatusServer> status;

@@ -165,7 +165,8 @@ PostgresStore::PostgresStore(const std::string& connection)
     connection_ = PQconnectdbParams(keys.data(), values.data(), 1);
     if (!connection_)
         throw StoreError("connecting to PostgreSQL: out of memory");
-    PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
+    PQsetNoticeProcessor(
+        connection_, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
     try {
         if (PQstatus(connection_) != CONNECTION_OK)
             throw StoreUnavailable(std::string("connecting to PostgreSQL: ") + PQerrorMessage(connection_));
@@ -231,9 +232,9 @@ SqlRows PostgresStore::Run(const std::string& sql, const std::vector<SqlValue>& 
     auto prepared = prepared_.find(sql);
     if (prepared == prepared_.end()) {
         const std::string name = "s" + std::to_string(prepared_.size());
-        Check(PQprepare(connection_, name.c_str(), Numbered(sql).c_str(), static_cast<int>(values.size()),
-                        types.data()),
-              "preparing a statement: ");
+        Check(
+            PQprepare(connection_, name.c_str(), Numbered(sql).c_str(), static_cast<int>(values.size()), types.data()),
+            "preparing a statement: ");
         prepared = prepared_.emplace(sql, name).first;
     }
     pg_result* result = PQexecPrepared(connection_, prepared->second.c_str(), static_cast<int>(values.size()),
@@ -316,8 +317,8 @@ void PostgresStore::SetSchemaVersion(int version)
 void PostgresStore::ContinueIds()
 {
     for (const char* table : {"players", "questions", "games"})
-        Run(std::string("SELECT setval(pg_get_serial_sequence('") + table + "', 'id'), coalesce(max(id), 0) + 1, false) FROM " +
-                table,
+        Run(std::string("SELECT setval(pg_get_serial_sequence('") + table +
+                "', 'id'), coalesce(max(id), 0) + 1, false) FROM " + table,
             {});
 }
 

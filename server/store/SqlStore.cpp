@@ -167,10 +167,10 @@ CreateOutcome SqlStore::CreateAccount(const NewAccount& account, std::int64_t& i
 
 std::optional<Profile> SqlStore::LoadProfile(const std::string& name)
 {
-    const SqlRows found = Run(
-        "SELECT country, city_state, email, team, info, sex, age, score_total, games_played FROM players"
-        " WHERE name_key = ?",
-        {NameKey(name)});
+    const SqlRows found =
+        Run("SELECT country, city_state, email, team, info, sex, age, score_total, games_played FROM players"
+            " WHERE name_key = ?",
+            {NameKey(name)});
     if (found.Empty())
         return std::nullopt;
     const SqlRows::Row row = found[0];
@@ -243,9 +243,9 @@ std::vector<StoredQuestion> SqlStore::DrawQuestions(int count)
 {
     // One draw at a time, so that each takes its own number and sees what the one before took.
     Transaction transaction(*this, Begin::OneAtATime);
-    const SqlRows candidates = Run(
-        "SELECT id, coalesce(category, ''), coalesce(last_asked, 0), difficulty, players_answered, players_right"
-        " FROM questions WHERE status = 'approved' AND retired_at IS NULL");
+    const SqlRows candidates =
+        Run("SELECT id, coalesce(category, ''), coalesce(last_asked, 0), difficulty, players_answered, players_right"
+            " FROM questions WHERE status = 'approved' AND retired_at IS NULL");
     std::vector<DrawCandidate> pool;
     for (std::size_t i = 0; i < candidates.Size(); ++i) {
         const SqlRows::Row row = candidates[i];
@@ -268,7 +268,11 @@ std::vector<StoredQuestion> SqlStore::DrawQuestions(int count)
     std::vector<StoredQuestion> questions;
     for (const std::size_t index : chosen) {
         const DrawCandidate& candidate = pool[index];
-        StoredQuestion question{candidate.id, candidate.category, {}, {}, 1,
+        StoredQuestion question{candidate.id,
+                                candidate.category,
+                                {},
+                                {},
+                                1,
                                 QuestionDraw::Placed(candidate.written, candidate.answered, candidate.right)};
         for (std::size_t i = 0; i < texts.Size(); ++i) {
             if (texts[i].Int(0) != candidate.id)
@@ -286,10 +290,10 @@ std::vector<StoredQuestion> SqlStore::DrawQuestions(int count)
 
 std::vector<QuestionFigures> SqlStore::ListQuestions()
 {
-    const SqlRows list = Run(
-        "SELECT id, coalesce(category, ''), question, difficulty, retired_at IS NOT NULL, times_asked,"
-        " coalesce(last_asked, 0), players_answered, players_right FROM questions WHERE status = 'approved'"
-        " ORDER BY id");
+    const SqlRows list =
+        Run("SELECT id, coalesce(category, ''), question, difficulty, retired_at IS NOT NULL, times_asked,"
+            " coalesce(last_asked, 0), players_answered, players_right FROM questions WHERE status = 'approved'"
+            " ORDER BY id");
     std::vector<QuestionFigures> questions;
     for (std::size_t i = 0; i < list.Size(); ++i) {
         const SqlRows::Row row = list[i];
@@ -321,8 +325,8 @@ std::string SqlStore::Retire(std::int64_t id)
 std::int64_t SqlStore::SubmitQuestion(const Submission& submission, int pendingLimit)
 {
     Transaction transaction(*this);
-    const SqlRows pending = Run("SELECT count(*) FROM questions WHERE status = 'pending' AND submitted_by = ?",
-                                {submission.accountId});
+    const SqlRows pending =
+        Run("SELECT count(*) FROM questions WHERE status = 'pending' AND submitted_by = ?", {submission.accountId});
     if (pending[0].Int(0) >= pendingLimit)
         return 0;
     const SqlRows inserted =
@@ -344,8 +348,8 @@ std::vector<PendingQuestion> SqlStore::ListPending()
     std::vector<PendingQuestion> pending;
     for (std::size_t i = 0; i < list.Size(); ++i) {
         const SqlRows::Row row = list[i];
-        PendingQuestion question{row.Int(0), row.Text(1), row.Text(2), row.Text(3), {},
-                                 static_cast<std::int32_t>(row.Int(9))};
+        PendingQuestion question{row.Int(0),  row.Text(1), row.Text(2),
+                                 row.Text(3), {},          static_cast<std::int32_t>(row.Int(9))};
         for (std::size_t a = 0; a < 5; ++a)
             question.answers[a] = row.Text(4 + a);
         pending.push_back(std::move(question));
@@ -355,9 +359,9 @@ std::vector<PendingQuestion> SqlStore::ListPending()
 
 std::optional<PendingQuestion> SqlStore::FindPending(std::int64_t id, std::string& status)
 {
-    const SqlRows found = Run(
-        "SELECT status, question, answer1, answer2, answer3, answer4, answer5, correct FROM questions WHERE id = ?",
-        {id});
+    const SqlRows found =
+        Run("SELECT status, question, answer1, answer2, answer3, answer4, answer5, correct FROM questions WHERE id = ?",
+            {id});
     if (found.Empty())
         return std::nullopt;
     status = found[0].Text(0);
@@ -426,13 +430,11 @@ std::int64_t SqlStore::RecordGame(const GameRecord& game)
         totals.insert(totals.end(), {result.accountId, result.score});
     }
     RunRows("INSERT INTO results (game_id, player_id, played_on, score, total_time) VALUES ", "", 5, results);
-    RunRows(
-        "UPDATE players SET games_played = games_played + 1, score_total = score_total + v.column2 FROM (VALUES ",
-        ") AS v WHERE players.id = v.column1", 2, totals);
+    RunRows("UPDATE players SET games_played = games_played + 1, score_total = score_total + v.column2 FROM (VALUES ",
+            ") AS v WHERE players.id = v.column1", 2, totals);
     std::vector<SqlValue> figures;
     for (const AskedQuestion& asked : game.asked)
-        figures.insert(figures.end(),
-                       {asked.questionId, std::int64_t{asked.answered}, std::int64_t{asked.right}});
+        figures.insert(figures.end(), {asked.questionId, std::int64_t{asked.answered}, std::int64_t{asked.right}});
     RunRows(
         "UPDATE questions SET times_asked = times_asked + 1, players_answered = players_answered + v.column2,"
         " players_right = players_right + v.column3 FROM (VALUES ",
@@ -500,18 +502,17 @@ std::vector<TableCount> SqlStore::CopyFrom(SqlStore& source)
         for (;;) {
             std::vector<SqlValue> page = after;
             page.push_back(static_cast<std::int64_t>(kCopyPage));
-            const SqlRows rows = source.Run(std::string("SELECT ") + table.columns + " FROM " + table.name + " WHERE (" +
-                                                table.key + ") > " + Marks(1, keys) + " ORDER BY " + table.key +
-                                                " LIMIT ?",
-                                            page);
+            const SqlRows rows =
+                source.Run(std::string("SELECT ") + table.columns + " FROM " + table.name + " WHERE (" + table.key +
+                               ") > " + Marks(1, keys) + " ORDER BY " + table.key + " LIMIT ?",
+                           page);
             if (rows.Empty())
                 break;
             std::vector<SqlValue> values;
             for (std::size_t i = 0; i < rows.Size(); ++i)
                 for (std::size_t column = 0; column < width; ++column)
                     values.push_back(rows[i].At(column));
-            RunRows(std::string("INSERT INTO ") + table.name + " (" + table.columns + ") VALUES ", "", width,
-                    values);
+            RunRows(std::string("INSERT INTO ") + table.name + " (" + table.columns + ") VALUES ", "", width, values);
             for (std::size_t k = 0; k < keys; ++k)  // the key columns come first
                 after[k] = rows[rows.Size() - 1].At(k);
         }

@@ -164,8 +164,7 @@ SqlRows SqliteStore::Run(const std::string& sql, const std::vector<SqlValue>& va
         else if (const auto* real = std::get_if<double>(&value))
             bound = sqlite3_bind_double(statement, index, *real);
         else if (const auto* text = std::get_if<std::string>(&value))
-            bound = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
-                                      SQLITE_TRANSIENT);
+            bound = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
         else
             bound = sqlite3_bind_null(statement, index);
         if (bound != SQLITE_OK)
@@ -226,6 +225,9 @@ const std::vector<const char*>& SqliteStore::SchemaSteps() const { return kSchem
 
 int SqliteStore::SchemaVersion() { return static_cast<int>(Run("PRAGMA user_version", {})[0].Int(0)); }
 
-void SqliteStore::SetSchemaVersion(int version) { RunScript(("PRAGMA user_version = " + std::to_string(version)).c_str()); }
+void SqliteStore::SetSchemaVersion(int version)
+{
+    RunScript(("PRAGMA user_version = " + std::to_string(version)).c_str());
+}
 
 }  // namespace server

@@ -56,7 +56,7 @@ TEST_F(Bot, RegistersAndPlaysAWholeGameWithEveryPointAccepted)
 
     // The server accepted every point the bot counted for itself.
     EXPECT_EQ(store.Query("SELECT score FROM results JOIN players ON players.id = player_id "
-                         "WHERE name = 'robo' AND game_id = 1"),
+                          "WHERE name = 'robo' AND game_id = 1"),
               std::vector<std::string>{ending[2]});
     // It answered with a plausible profile.
     const auto profile = store.Query(

@@ -145,7 +145,8 @@ void CheckReadable(const std::string& bytes)
 class Run {
 public:
     explicit Run(const std::string& store)
-        : work_(loop_, 0, [store] { return std::make_unique<SqliteStore>(store); }, log_, metrics_)
+        : work_(
+              loop_, 0, [store] { return std::make_unique<SqliteStore>(store); }, log_, metrics_)
     {
         server_.Start();
     }

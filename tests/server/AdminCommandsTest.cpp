@@ -74,8 +74,9 @@ TEST(AdminCommands, AFreshStoreGetsTheBuiltInBank)
     server.Terminate();
 
     // As if an older program had filled it: two questions missing, one marked otherwise.
-    store.Change("DELETE FROM questions WHERE id IN (3, 400);"
-                "UPDATE questions SET difficulty = CASE difficulty WHEN 'H' THEN 'E' ELSE 'H' END WHERE id = 7");
+    store.Change(
+        "DELETE FROM questions WHERE id IN (3, 400);"
+        "UPDATE questions SET difficulty = CASE difficulty WHEN 'H' THEN 'E' ELSE 'H' END WHERE id = 7");
     ServerProcess newer(dir.Path("log2"), {"--store", store.Url()});
     EXPECT_TRUE(newer.WaitForLog("imported 2 new questions of the built-in bank, changed the difficulty of 1"))
         << newer.Log();

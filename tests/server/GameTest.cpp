@@ -196,8 +196,8 @@ TEST(Game, ForgedScoresCannotRaiseAPlayer)
     PrepareStore(store, 20);
     // Ten times the client's pace, trusting an answer's own time for 50 ms of network delay.
     ServerProcess server(dir.Path("log"),
-                         {"--store", store.Url(), "--question-seconds", "3", "--settle-seconds", "0.3", "--game-pause-seconds",
-                          "0.5", "--questions-per-game", "2", "--latency-allowance", "0.05"});
+                         {"--store", store.Url(), "--question-seconds", "3", "--settle-seconds", "0.3",
+                          "--game-pause-seconds", "0.5", "--questions-per-game", "2", "--latency-allowance", "0.05"});
     WireClient mallory;
     mallory.Register({"mallory", "pw"});
 
@@ -229,9 +229,9 @@ TEST(Game, TheFirstGameCanHaveAShorterPauseThanTheOthers)
     TempDir dir;
     const TestStore store{dir};
     PrepareStore(store, 5);
-    ServerProcess server(dir.Path("log"),
-                         {"--store", store.Url(), "--question-seconds", "0.3", "--settle-seconds", "0.1", "--game-pause-seconds",
-                          "600", "--first-game-pause-seconds", "0.2", "--questions-per-game", "1"});
+    ServerProcess server(dir.Path("log"), {"--store", store.Url(), "--question-seconds", "0.3", "--settle-seconds",
+                                           "0.1", "--game-pause-seconds", "600", "--first-game-pause-seconds", "0.2",
+                                           "--questions-per-game", "1"});
     WireClient ann;
     ann.Register({"ann", "pw"});
     EXPECT_EQ(ann.Await<wire::to_client::Question>(5s).questionNumber, 1);
@@ -246,8 +246,8 @@ TEST(Game, TheTopTenAskedAsAQuestionEndsCountsIt)
     const TestStore store{dir};
     PrepareStore(store, 5);
     ServerProcess server(dir.Path("log"),
-                         {"--store", store.Url(), "--question-seconds", "0.5", "--settle-seconds", "3", "--latency-allowance", "1",
-                          "--game-pause-seconds", "0.2", "--questions-per-game", "2"});
+                         {"--store", store.Url(), "--question-seconds", "0.5", "--settle-seconds", "3",
+                          "--latency-allowance", "1", "--game-pause-seconds", "0.2", "--questions-per-game", "2"});
     HonestPlayer ann("ann");
     ann.OnQuestion(ann.client.Await<wire::to_client::Question>());
     const auto received = std::chrono::steady_clock::now();

@@ -74,8 +74,9 @@ TEST_F(StoreFault, TheResultsOfAGameThatEndsWhileTheDatabaseIsDownAreWrittenWhen
     postgres.Stop();
 
     EXPECT_EQ(ann.Await<wire::to_client::EndGame>().winnerScore, 1000) << "the winner is named all the same";
-    EXPECT_TRUE(server.WaitForLog("game 1 finished with 1 players, winner \"ann\" with 1000; its results wait for the "
-                                  "store"))
+    EXPECT_TRUE(
+        server.WaitForLog("game 1 finished with 1 players, winner \"ann\" with 1000; its results wait for the "
+                          "store"))
         << server.Log();
     postgres.Start();
     EXPECT_TRUE(server.WaitForLog("game 1 stored as #1", 30s)) << server.Log();

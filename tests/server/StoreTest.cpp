@@ -428,7 +428,8 @@ TEST_F(StoreTest, CopyMovesAWholeStoreAndNeverOverAnother)
     EXPECT_EQ(store.Retire(2), "");
     EXPECT_EQ(store.Approve(store.SubmitQuestion({bob, "Approved?", {"a", "b", "c", "d", "e"}, 3}), ""), "");
     store.SubmitQuestion({ann, "Pending?", {"a", "b", "c", "d", "None given"}, 9});
-    store.RecordGame({"2024-05-01", "2024-05-01 10:00:00", 3, {{bob, 1200, 7.25}, {ann, -100, 40.5}}, {{1, 2, 1}}, "k"});
+    store.RecordGame(
+        {"2024-05-01", "2024-05-01 10:00:00", 3, {{bob, 1200, 7.25}, {ann, -100, 40.5}}, {{1, 2, 1}}, "k"});
     store.RecordGame({"2024-05-02", "2024-05-02 10:00:00", 3, {}, {}});
     const std::vector<std::string> before = AllRows(testStore);
     ASSERT_EQ(before.size(), 2u + 8u + 2u + 2u);

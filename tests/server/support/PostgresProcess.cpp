@@ -81,13 +81,12 @@ bool PostgresProcess::Running()
 
 void PostgresProcess::Start()
 {
-    std::vector<std::string> arguments = {"-D", dir_ + "/data", "-c", "listen_addresses=", "-k", dir_,
-                                          "-c", "max_connections=200"};
+    std::vector<std::string> arguments = {
+        "-D", dir_ + "/data", "-c", "listen_addresses=", "-k", dir_, "-c", "max_connections=200"};
     if (durability_ == Durability::Test)
-        arguments.insert(arguments.end(), {"-c", "fsync=off", "-c", "synchronous_commit=off", "-c",
-                                           "full_page_writes=off"});
-    pid_ = SpawnProgram(kBin + "/postgres", arguments, dir_ + "/postgres.log", dir_ + "/postgres.log",
-                        Unprivileged());
+        arguments.insert(arguments.end(),
+                         {"-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off"});
+    pid_ = SpawnProgram(kBin + "/postgres", arguments, dir_ + "/postgres.log", dir_ + "/postgres.log", Unprivileged());
     const std::string url = Url();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (PQping(url.c_str()) != PQPING_OK) {
@@ -97,6 +96,13 @@ void PostgresProcess::Start()
             throw std::runtime_error("postgres does not answer:\n" + ReadFile(dir_ + "/postgres.log"));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+void PostgresProcess::Restart(Durability durability)
+{
+    Stop();
+    durability_ = durability;
+    Start();
 }
 
 void PostgresProcess::Stop()

@@ -33,6 +33,8 @@ public:
     void Stop();
     // Again on the same data, once it accepts connections.
     void Start();
+    // Stops it and starts it again with another durability.
+    void Restart(Durability durability);
 
     // The server of the CTest fixture that a run's tests share, at the folder that
     // VANTIX_TEST_POSTGRES names; empty when this run tests SQLite.

@@ -98,7 +98,7 @@ pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& ar
         if (runAs)
             Become(*runAs);
         test_support::DieWithParent(parent);  // after the change of user, which clears it
-        sigset_t none;  // whatever the parent blocked
+        sigset_t none;                        // whatever the parent blocked
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

@@ -18,8 +18,7 @@ std::unique_ptr<PGconn, void (*)(PGconn*)> Connect(const std::string& dir, const
     std::unique_ptr<PGconn, void (*)(PGconn*)> connection(
         PQconnectdb(("host=" + dir + " dbname=" + database + " user=postgres").c_str()), PQfinish);
     if (PQstatus(connection.get()) != CONNECTION_OK)
-        throw std::runtime_error("the PostgreSQL at " + dir + " does not answer (" +
-                                 PQerrorMessage(connection.get()) +
+        throw std::runtime_error("the PostgreSQL at " + dir + " does not answer (" + PQerrorMessage(connection.get()) +
                                  "); ctest starts the one a run shares, for the tests that need it");
     return connection;
 }
