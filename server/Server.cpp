@@ -235,7 +235,9 @@ void Server::OnSendProfile(Session& session, const wire::to_server::SendProfile&
 {
     // An unknown name, or a store that does not answer, shows an empty profile.
     work_.Read([name = cp1252::ToUtf8(request.playerName)](Store& store) { return store.LoadProfile(name); },
-               Answering(session, [](Session& session, Outcome<std::optional<Profile>> loaded) {
+               Answering(session, [this](Session& session, Outcome<std::optional<Profile>> loaded) {
+                   if (!loaded.value && !loaded.unavailable)
+                       log_.Write("error: reading a profile for " + Who(session) + ": " + loaded.error);
                    const Profile profile = loaded.value ? loaded.value->value_or(Profile{}) : Profile{};
                    const auto wireText = [](const std::string& utf8) { return cp1252::FromUtf8(utf8); };
                    session.link.Send(wire::Encode(wire::to_client::RecProfile{

@@ -92,6 +92,25 @@ TEST_F(Social, ProfilesShowWhatWasRegistered)
     EXPECT_EQ(ann.Await<wire::to_client::RecProfile>(), wire::to_client::RecProfile{});
 }
 
+// Answers that wait for the store and answers that do not come in the order they were asked
+// for, also from one write of many requests.
+TEST_F(Social, AnswersComeInTheOrderOfTheRequests)
+{
+    Start(20);
+    WireClient cy, ann;
+    cy.Register({"cy", "pw"});
+    ann.Register({"ann", "pw"});
+    using namespace wire::to_server;
+    ann.SendBytes(wire::Encode(SendProfile{"cy"}) + wire::Encode(TopTen{}) + wire::Encode(Hall{}) +
+                  wire::Encode(SendProfile{"nobody"}) + wire::Encode(PlayerList{}) + wire::Encode(Hall{}));
+    std::vector<std::string> words;
+    for (wire::ToClient message; words.size() < 6 && ann.Next(message, 10s);)
+        if (!std::holds_alternative<wire::to_client::Question>(message) &&
+            !std::holds_alternative<wire::to_client::EndGame>(message))
+            words.emplace_back(wire::Word(message));
+    EXPECT_EQ(words, (std::vector<std::string>{"RECPROFILE", "TOPTEN", "HALL", "RECPROFILE", "PLAYMESS", "HALL"}));
+}
+
 TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
 {
     Start(2, {"--game-pause-seconds", "3"});
