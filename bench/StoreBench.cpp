@@ -5,15 +5,14 @@
 // for the disk, and copied into the SQLite one by the copy of "vantix-server copy". Then, for
 // each engine in turn: the account reads of logins (the password's hash excluded) per second,
 // the results of a finished game of 1,000 and of 10,000 players in rows per second (commit
-// included; PostgreSQL takes them in statements of 512 rows), and the hall of fame's query
-// over the last 30 days. It opens no network connection: PostgreSQL listens on a Unix socket
+// included; both engines take them in statements of up to 512 rows), and the hall of fame's
+// query over the last 30 days. It opens no network connection: PostgreSQL listens on a Unix socket
 // only, inside a private network namespace.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <numeric>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,8 +20,6 @@
 #include "server/EmbeddedBank.h"
 #include "server/LocalDate.h"
 #include "server/QuestionBank.h"
-#include "server/store/PostgresStore.h"
-#include "server/store/SqliteStore.h"
 #include "tests/server/support/PostgresProcess.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/TestStore.h"
