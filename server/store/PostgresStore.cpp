@@ -99,6 +99,23 @@ bool Transient(const char* state)
     return false;
 }
 
+// libpq's message on one line, for the log: "could not connect...\n\tIs the server running...\n".
+std::string OneLine(const char* message)
+{
+    std::string line;
+    for (const char* c = message; *c; ++c) {
+        if (*c == '\n' || *c == '\t') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += *c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 // "?" marks, in order, as $1, $2...; a mark in a quoted literal stays.
 std::string Numbered(const std::string& sql)
 {
@@ -169,7 +186,7 @@ PostgresStore::PostgresStore(const std::string& connection)
         connection_, [](void*, const char*) {}, nullptr);  // "already exists, skipping"
     try {
         if (PQstatus(connection_) != CONNECTION_OK)
-            throw StoreUnavailable(std::string("connecting to PostgreSQL: ") + PQerrorMessage(connection_));
+            throw StoreUnavailable("connecting to PostgreSQL: " + OneLine(PQerrorMessage(connection_)));
         Upgrade();
     } catch (...) {
         PQfinish(connection_);
@@ -189,7 +206,7 @@ void PostgresStore::Connected()
     inTurn_ = false;  // a lock of the lost connection's session is gone with it
     PQreset(connection_);
     if (PQstatus(connection_) != CONNECTION_OK)
-        throw StoreUnavailable(std::string("connecting to PostgreSQL: ") + PQerrorMessage(connection_));
+        throw StoreUnavailable("connecting to PostgreSQL: " + OneLine(PQerrorMessage(connection_)));
 }
 
 void PostgresStore::Check(pg_result* result, const std::string& doing)
@@ -198,9 +215,7 @@ void PostgresStore::Check(pg_result* result, const std::string& doing)
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return;
-    std::string error = result ? PQresultErrorMessage(result) : PQerrorMessage(connection_);
-    while (!error.empty() && error.back() == '\n')
-        error.pop_back();
+    const std::string error = OneLine(result ? PQresultErrorMessage(result) : PQerrorMessage(connection_));
     if (PQstatus(connection_) != CONNECTION_OK || Transient(PQresultErrorField(result, PG_DIAG_SQLSTATE)))
         throw StoreUnavailable(doing + error);
     throw StoreError(doing + error);

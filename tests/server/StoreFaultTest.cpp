@@ -140,6 +140,11 @@ TEST_F(StoreFault, ALoginWhileTheDatabaseIsDownIsRefusedAtOnceWithANoteTheClient
     }
     const std::string log = server.Log();
     EXPECT_EQ(Count(log, "error: the store does not answer"), 1) << log;
+    const std::size_t down = log.find("error: the store does not answer");
+    EXPECT_NE(log.substr(down, log.find('\n', down) - down).find("); until it does, logins are refused"),
+              std::string::npos)
+        << "one line, with the database's own words in it:\n"
+        << log;
     EXPECT_NE(log.find("logins were refused meanwhile"), std::string::npos) << log;
 }
 
