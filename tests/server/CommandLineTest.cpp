@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "server/CommandLine.h"
+#include "server/store/StoreAddress.h"
 
 namespace {
 
@@ -55,6 +56,16 @@ TEST(CommandLine, TakesEveryOptionInBothForms)
     EXPECT_EQ(listing.listing.category, "none");
     EXPECT_EQ(listing.listing.order, server::QuestionOrder::Share);
     EXPECT_EQ(CommandLine::Parse({"questions", "retire", "12"}).arguments, (std::vector<std::string>{"retire", "12"}));
+}
+
+TEST(CommandLine, TheLogShowsWhereTheStoreIsWithoutItsPassword)
+{
+    using server::StoreAddress;
+    EXPECT_EQ(StoreAddress::Parse("postgresql://vantix:secret@db.example:5433/quiz").Shown(),
+              "postgresql user=vantix dbname=quiz host=db.example port=5433");
+    EXPECT_EQ(StoreAddress::Parse("host=/run/postgresql dbname=vantix password=secret").Shown(),
+              "postgresql dbname=vantix host=/run/postgresql");
+    EXPECT_EQ(StoreAddress::Parse("sqlite:/var/lib/vantix/vantix.db").Shown(), "sqlite:/var/lib/vantix/vantix.db");
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse)
