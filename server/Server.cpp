@@ -234,16 +234,21 @@ void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& me
 void Server::OnSendProfile(Session& session, const wire::to_server::SendProfile& request)
 {
     // An unknown name, or a store that does not answer, shows an empty profile.
+    const auto send = [](Session& session, const Profile& profile) {
+        const auto wireText = [](const std::string& utf8) { return cp1252::FromUtf8(utf8); };
+        session.link.Send(wire::Encode(wire::to_client::RecProfile{
+            wireText(profile.country), wireText(profile.cityState), wireText(profile.email), wireText(profile.team),
+            wireText(profile.info), wireText(profile.sex), profile.age, profile.averageScore, profile.gamesPlayed}));
+    };
+    if (!AccountDesk::NameProblem(request.playerName).empty()) {  // no account has such a name
+        send(session, {});
+        return;
+    }
     work_.Read([name = cp1252::ToUtf8(request.playerName)](Store& store) { return store.LoadProfile(name); },
-               Answering(session, [this](Session& session, Outcome<std::optional<Profile>> loaded) {
+               Answering(session, [this, send](Session& session, Outcome<std::optional<Profile>> loaded) {
                    if (!loaded.value && !loaded.unavailable)
                        log_.Write("error: reading a profile for " + Who(session) + ": " + loaded.error);
-                   const Profile profile = loaded.value ? loaded.value->value_or(Profile{}) : Profile{};
-                   const auto wireText = [](const std::string& utf8) { return cp1252::FromUtf8(utf8); };
-                   session.link.Send(wire::Encode(wire::to_client::RecProfile{
-                       wireText(profile.country), wireText(profile.cityState), wireText(profile.email),
-                       wireText(profile.team), wireText(profile.info), wireText(profile.sex), profile.age,
-                       profile.averageScore, profile.gamesPlayed}));
+                   send(session, loaded.value ? loaded.value->value_or(Profile{}) : Profile{});
                }));
 }
 
