@@ -67,10 +67,11 @@ std::vector<std::string> GameFromTheBank()
     return game;
 }
 
-double Median(std::vector<double> values)
+// The value that this share of the values does not exceed.
+double Quantile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    return values.empty() ? 0.0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
 }
 
 // Microseconds per call, the median of several rounds.
@@ -83,12 +84,12 @@ double MicrosPerCall(const std::function<void()>& call, int calls)
             call();
         rounds.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / calls);
     }
-    return Median(rounds);
+    return Quantile(rounds, 0.5);
 }
 
 struct Countdown {
-    double step;     // a step with time left, the median
-    double between;  // the dearest tick between two steps, the median over the seconds
+    std::vector<double> steps;    // each step with time left
+    std::vector<double> between;  // each second's dearest tick between two steps
 };
 
 // Each question of the game delivered and its countdown ticked through to the settlement,
@@ -114,7 +115,7 @@ Countdown PlayCountdowns(GameSession& session)
             }
         }
     }
-    return {Median(steps), Median(between)};
+    return {steps, between};
 }
 
 double CpuSeconds()
@@ -179,14 +180,15 @@ void MeasurePainting()
 
         std::printf("game screen %dx%d, line height %d px\n", client.Width(), client.Height(), dlg.m_nLineHeight);
         std::printf("%-44s %9.1f us\n", "block copy of the whole client area", copy);
-        std::printf("%-44s %9.1f us   %.2f x the block copy\n", "countdown step, the same second again", step,
-                    step / copy);
-        std::printf("%-44s %9.1f us   %.2f x the block copy (goal: at most 0.5)\n",
-                    "countdown step in play (a tick, new hint)", play.step, play.step / copy);
-        std::printf("%-44s %9.1f us   %.2f x the block copy\n", "  dearest tick between two steps", play.between,
-                    play.between / copy);
-        std::printf("%-44s %9.1f us   %.2f x the block copy (goal: at most 4)\n", "full repaint (OnPaint)", repaint,
-                    repaint / copy);
+        const auto printRatio = [&](const char* what, double micros, const char* goal) {
+            std::printf("%-44s %9.1f us   %.2f x the block copy%s\n", what, micros, micros / copy, goal);
+        };
+        printRatio("countdown step, the same second again", step, "");
+        printRatio("countdown step in play (a tick, new hint)", Quantile(play.steps, 0.5), " (goal: at most 0.5)");
+        printRatio("  9 steps in 10 at most", Quantile(play.steps, 0.9), "");
+        printRatio("dearest tick between two steps, median", Quantile(play.between, 0.5), "");
+        printRatio("  9 seconds in 10 at most", Quantile(play.between, 0.9), "");
+        printRatio("full repaint (OnPaint)", repaint, " (goal: at most 4)");
         std::printf("%-44s %9.1f us\n", "  of a step: the background of the hint line", band);
         std::printf("%-44s %9.1f us\n", "  of a step: one text, drawn before", text);
         std::printf("%-44s %9.1f us\n", "  of a step: one text, drawn the first time", newText);
