@@ -86,6 +86,9 @@ public:
     void PaintAnswers();
     void PaintStatus();
     void PaintCounters();
+    // Draws ahead, off screen, the texts the next countdown step shows, so that the step
+    // itself only copies them.
+    void PrepareNextStep();
     void ShowWinner(const std::string& name, std::int32_t score);
 
     // The play (GameDlgPlay.cpp).

@@ -50,6 +50,7 @@ void CGameDlg::OnQuestion(CArchive& reader)
     PaintQuestion();
     PaintAnswers();
     PaintStatus();
+    PrepareNextStep();  // the first step may come with the next tick
 }
 
 void CGameDlg::MakeHint()
@@ -70,6 +71,10 @@ void CGameDlg::OnTimer(UINT nIDEvent)
         else
             m_nPointsLeft = wire::PointsLeft(secondsLeft);
         PaintCounters();
+    } else {
+        // A step brings a new hint, and a text drawn the first time costs more than the rest
+        // of the step: the ticks between two steps draw it ahead.
+        PrepareNextStep();
     }
     CDialog::OnTimer(nIDEvent);
 }

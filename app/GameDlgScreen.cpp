@@ -1,5 +1,7 @@
 // The game screen: the category picture tiled behind everything, and the painters of its
 // areas, each drawing straight onto the window through a drawing context of its own.
+#include <optional>
+
 #include "app/GameDlg.h"
 #include "game/Hint.h"
 #include "platform/Afx.h"
@@ -21,7 +23,30 @@ constexpr int kFinalSeconds = 5;
 // The buttons redraw themselves over the picture in this order.
 constexpr int kButtonsInRedrawOrder[] = {IDC_TOPTEN, IDC_MESSAGE, IDC_PEEK, IDC_HALLOFFAME, IDOK, IDC_NEWQUESTION};
 
-void DrawIn(CDC& dc, const std::string& text, CRect area) { dc.DrawText(text, &area, DT_LEFT | DT_TOP | DT_WORDBREAK); }
+constexpr const char* kTimeLabel = "Time Left:";
+constexpr const char* kPointsLabel = "Points Left:";
+constexpr UINT kTextFormat = DT_LEFT | DT_TOP | DT_WORDBREAK;
+
+void DrawIn(CDC& dc, const std::string& text, CRect area) { dc.DrawText(text, &area, kTextFormat); }
+
+void PrepareIn(CDC& dc, const std::string& text, const CRect& area) { dc.PrepareText(text, &area, kTextFormat); }
+
+// The texts PaintCounters draws besides the labels, with so many seconds and points left.
+struct CountersTexts {
+    std::optional<std::string> hint;  // none in the last seconds: the hint line stays empty
+    std::string time;
+    std::string points;
+    COLORREF valueColor;
+};
+
+CountersTexts CountersAt(const std::string& hint, int timeLeft, int pointsLeft)
+{
+    CountersTexts texts{std::nullopt, std::to_string(timeLeft), std::to_string(pointsLeft),
+                        timeLeft < kFinalSeconds ? kRed : kBlack};
+    if (timeLeft >= kFinalSeconds)
+        texts.hint = hint.substr(hint.size() - game::RevealCount(hint.size(), timeLeft));
+    return texts;
+}
 
 void Clip(CDC& dc, const CRect& area)
 {
@@ -111,25 +136,44 @@ void CGameDlg::PaintAnswers()
 void CGameDlg::PaintCounters()
 {
     const int L = m_nLineHeight;
+    const CountersTexts texts = CountersAt(m_strHint, m_nTimeLeft, m_nPointsLeft);
     CClientDC dc(this);
     CFont* previous = dc.SelectObject(&m_fontArial);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(kBlack);
-    DrawIn(dc, "Time Left:", layout::TimeLabel(L));
-    DrawIn(dc, "Points Left:", layout::PointsLabel(L));
+    DrawIn(dc, kTimeLabel, layout::TimeLabel(L));
+    DrawIn(dc, kPointsLabel, layout::PointsLabel(L));
 
     Clip(dc, layout::Hint(L));
     TileBackground(dc, m_picCurrent);
-    if (m_nTimeLeft >= kFinalSeconds) {
-        const std::size_t shown = game::RevealCount(m_strHint.size(), m_nTimeLeft);
-        DrawIn(dc, m_strHint.substr(m_strHint.size() - shown), layout::Hint(L));
-    }
+    if (texts.hint)
+        DrawIn(dc, *texts.hint, layout::Hint(L));
 
     Clip(dc, layout::CountersBand(L));
     TileBackground(dc, m_picCurrent);
-    dc.SetTextColor(m_nTimeLeft < kFinalSeconds ? kRed : kBlack);
-    DrawIn(dc, std::to_string(m_nTimeLeft), layout::TimeValue(L));
-    DrawIn(dc, std::to_string(m_nPointsLeft), layout::PointsValue(L));
+    dc.SetTextColor(texts.valueColor);
+    DrawIn(dc, texts.time, layout::TimeValue(L));
+    DrawIn(dc, texts.points, layout::PointsValue(L));
+    dc.SelectObject(previous);
+}
+
+void CGameDlg::PrepareNextStep()
+{
+    const int next = m_nTimeLeft - 1;
+    if (next < 1)
+        return;  // no question open, or the next step settles it and repaints everything
+    const int L = m_nLineHeight;
+    const CountersTexts texts = CountersAt(m_strHint, next, wire::PointsLeft(next));
+    CClientDC dc(this);
+    CFont* previous = dc.SelectObject(&m_fontArial);
+    dc.SetTextColor(kBlack);
+    PrepareIn(dc, kTimeLabel, layout::TimeLabel(L));
+    PrepareIn(dc, kPointsLabel, layout::PointsLabel(L));
+    if (texts.hint)
+        PrepareIn(dc, *texts.hint, layout::Hint(L));
+    dc.SetTextColor(texts.valueColor);
+    PrepareIn(dc, texts.time, layout::TimeValue(L));
+    PrepareIn(dc, texts.points, layout::PointsValue(L));
     dc.SelectObject(previous);
 }
 

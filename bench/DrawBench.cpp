@@ -21,7 +21,7 @@
 
 #include "server/EmbeddedBank.h"
 #include "server/QuestionBank.h"
-#include "server/Store.h"
+#include "server/store/SqliteStore.h"
 #include "tests/server/support/ServerProcess.h"
 
 namespace {
@@ -214,7 +214,7 @@ void Run(const std::string& name, const std::vector<BankQuestion>& bank, const O
     server_test::TempDir dir;
     std::vector<Game> drawn, random;
     {
-        server::Store store(dir.Path("draw.db"));
+        server::SqliteStore store(dir.Path("draw.db"));
         store.ImportQuestions(bank);
         drawn = Play(options.games, [&] {
             Game game;
@@ -227,7 +227,7 @@ void Run(const std::string& name, const std::vector<BankQuestion>& bank, const O
     }
     {
         {
-            server::Store(dir.Path("random.db")).ImportQuestions(bank);
+            server::SqliteStore(dir.Path("random.db")).ImportQuestions(bank);
         }
         RandomDraw draw(dir.Path("random.db"));
         random = Play(options.games, [&] { return draw.Draw(options.perGame); });

@@ -10,7 +10,7 @@
 #include "server/EmbeddedBank.h"
 #include "server/PasswordHasher.h"
 #include "server/QuestionBank.h"
-#include "server/Store.h"
+#include "server/store/SqliteStore.h"
 
 namespace bench {
 
@@ -24,7 +24,7 @@ std::string PlayerName(int index)
 void PrepareStore(const std::string& path, int players)
 {
     server::PasswordHasher::Initialise();
-    server::Store store(path);
+    server::SqliteStore store(path);
     store.ImportQuestions(server::QuestionBank::Parse(server::EmbeddedBank::Text()).questions);
     server::NewAccount account;
     account.passwordHash = server::PasswordHasher::Hash("bench");

@@ -74,15 +74,26 @@ int CDC::SetBkMode(int nBkMode)
     return previous;
 }
 
+const RenderedText& CDC::Rendered(const std::string& text, const QRect& rect, UINT nFormat) const
+{
+    static const GdiFont systemFont{QApplication::font(), QApplication::font().key()};
+    const GdiFont& font = m_pFont && m_pFont->m_hObject ? *m_pFont->m_hObject : systemFont;
+    return RenderText(text, font, (nFormat & DT_WORDBREAK) ? std::max(rect.width(), 1) : -1,
+                      ToQColor(m_textColor).rgb(), m_pPainter->device()->devicePixelRatio());
+}
+
+void CDC::PrepareText(const std::string& text, const CRect* pRect, UINT nFormat)
+{
+    if (m_pPainter && pRect)
+        Rendered(text, ToQRect(*pRect), nFormat);
+}
+
 int CDC::DrawText(const std::string& text, CRect* pRect, UINT nFormat)
 {
     if (!m_pPainter || !pRect)
         return 0;
     const QRect rect = ToQRect(*pRect);
-    static const GdiFont systemFont{QApplication::font(), QApplication::font().key()};
-    const GdiFont& font = m_pFont && m_pFont->m_hObject ? *m_pFont->m_hObject : systemFont;
-    const RenderedText& rendered = RenderText(text, font, (nFormat & DT_WORDBREAK) ? std::max(rect.width(), 1) : -1,
-                                              ToQColor(m_textColor).rgb(), m_pPainter->device()->devicePixelRatio());
+    const RenderedText& rendered = Rendered(text, rect, nFormat);
     const bool clipped = !(nFormat & DT_NOCLIP);
     // An opaque background covers what the text of each line covers, not the whole rectangle.
     if (m_nBkMode == OPAQUE) {

@@ -11,6 +11,7 @@ class CRgn;
 class QPainter;
 class QRect;
 struct GdiIcon;
+struct RenderedText;
 using HICON = GdiIcon*;
 
 struct TEXTMETRIC {
@@ -57,6 +58,10 @@ public:
     // boundaries with DT_WORDBREAK, and clipped to the rectangle unless DT_NOCLIP. Returns
     // the height of the text drawn.
     int DrawText(const std::string& text, CRect* pRect, UINT nFormat);
+    // Lays the text out and draws its glyphs ahead, as DrawText would here with the same
+    // arguments, font and text colour, but changes nothing: a DrawText of it afterwards only
+    // copies them. A text drawn the first time costs many times its copy.
+    void PrepareText(const std::string& text, const CRect* pRect, UINT nFormat);
     // The rectangle outlined with the pen and filled with the brush.
     BOOL Rectangle(const CRect* pRect);
     BOOL DrawIcon(int x, int y, HICON hIcon);
@@ -86,6 +91,8 @@ protected:
     QPainter* m_pPainter = nullptr;
 
 private:
+    // The text as DrawText draws it in the rectangle: laid out and drawn once, then kept.
+    const RenderedText& Rendered(const std::string& text, const QRect& rect, UINT nFormat) const;
     // Notes that drawing changed this part of the target, as far as the clip lets it.
     void Touch(const QRect& area);
 

@@ -1,6 +1,8 @@
-// Logins and registrations. A known name is checked against its Argon2id hash off the event
-// loop; an unknown one is asked to register ("GETPLAYER"), and the "NEWPLAYER" that follows
-// creates the account once its hash is made and its row committed.
+// Logins and registrations. The account is read on the store's reading connection; a known
+// name is checked against its Argon2id hash off the event loop; an unknown one is asked to
+// register ("GETPLAYER"), and the "NEWPLAYER" that follows creates the account once its hash
+// is made and its row committed. The client's input waits meanwhile. While the store does not
+// answer, a login is refused at once with a note the client shows.
 #pragma once
 
 #include <functional>
@@ -13,7 +15,7 @@
 #include "server/EventLog.h"
 #include "server/Metrics.h"
 #include "server/Session.h"
-#include "server/Store.h"
+#include "server/store/Store.h"
 
 namespace server {
 
@@ -28,7 +30,7 @@ public:
     // Lets a session in under its account; the text says how it got in, for the log.
     using Admit = std::function<void(Session&, const std::string& how)>;
 
-    AccountDesk(Store& store, BackgroundWork& work, EventLog& log, Metrics& metrics, const AddressLimitSettings& limits,
+    AccountDesk(BackgroundWork& work, EventLog& log, Metrics& metrics, const AddressLimitSettings& limits,
                 FindSession find, Admit admit);
 
     void OnLogin(Session& session, const wire::to_server::Login& login);
@@ -41,18 +43,31 @@ public:
 
 private:
     void AskToRegister(Session& session, const std::string& logLine);
+    // The session if it is still there and still in state `waiting`, otherwise null.
+    Session* StillWaiting(ConnectionId id, SessionState waiting);
+    // Reads the account of `name` while the session's input waits in state `waiting`; done
+    // gets the session (if StillWaiting) and the account, if there is one. When the store
+    // fails, the session is refused instead.
+    template <class Done>
+    void FindAccount(Session& session, SessionState waiting, const std::string& name, const std::string& who,
+                     Done done);
     // Hashes off the event loop while the session's input waits in state `waiting`; done
-    // gets the session if it is still there and still waiting, otherwise null.
+    // gets the session (if StillWaiting) and the outcome.
     template <class Work, class Done>
     void HashWhileWaiting(Session& session, SessionState waiting, Work work, Done done);
+    void CheckPassword(Session& session, const Account& account, const std::string& password, const std::string& who);
     // Closes a connection that an address limit turns away, without a line of its own in the log.
     void Refuse(Session& session, const std::string& reason);
     // Closes the connection of a login that failed, with a line in the log.
     void Fail(Session& session, const std::string& logLine, const std::string& reason);
+    // Tells the client that its login cannot be checked while the store does not answer, and
+    // closes once it has seen the note; without a line of its own in the log.
+    void RefuseWhileStoreIsDown(Session& session);
+    // A store error while the session logs in or registers.
+    void StoreFailed(Session& session, const std::string& who, const std::string& error, bool unavailable);
     void CreateAccount(ConnectionId id, NewAccount account, const std::string& name);
     std::string Who(const Session& session, std::string_view name) const;
 
-    Store& store_;
     BackgroundWork& work_;
     EventLog& log_;
     Metrics& metrics_;
@@ -61,6 +76,7 @@ private:
     AddressLimits limits_;
     const SharedBytes getPlayer_;
     const SharedBytes badVersion_;
+    const SharedBytes storeDown_;
 };
 
 }  // namespace server

@@ -34,7 +34,7 @@ std::string Percent(std::int64_t part, std::int64_t whole)
 
 }  // namespace
 
-int AdminCommands::Import(const std::string& path)
+int AdminCommands::Import(Store& store, const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -50,16 +50,16 @@ int AdminCommands::Import(const std::string& path)
         std::fprintf(err_, "vantix-server: nothing imported; %zu lines need fixing\n", bank.problems.size());
         return 1;
     }
-    const ImportCounts counts = store_.ImportQuestions(bank.questions);
+    const ImportCounts counts = store.ImportQuestions(bank.questions);
     std::fprintf(out_, "imported %d questions, changed the difficulty of %d, skipped %d already stored\n", counts.added,
                  counts.remarked, counts.duplicates);
     return 0;
 }
 
-int AdminCommands::Review(const std::vector<std::string>& arguments)
+int AdminCommands::Review(Store& store, const std::vector<std::string>& arguments)
 {
     if (arguments.empty()) {
-        const auto pending = store_.ListPending();
+        const auto pending = store.ListPending();
         for (const PendingQuestion& question : pending) {
             std::fprintf(out_, "#%lld  from %s  at %s\n  %s\n", static_cast<long long>(question.id),
                          question.submittedBy.c_str(), question.submittedAt.c_str(), question.question.c_str());
@@ -79,7 +79,7 @@ int AdminCommands::Review(const std::vector<std::string>& arguments)
     }
     const bool approve = arguments[0] == "approve";
     const std::string problem =
-        approve ? store_.Approve(*id, arguments.size() > 2 ? arguments[2] : std::string()) : store_.Reject(*id);
+        approve ? store.Approve(*id, arguments.size() > 2 ? arguments[2] : std::string()) : store.Reject(*id);
     if (!problem.empty()) {
         std::fprintf(err_, "vantix-server: question %lld not %s: %s\n", *id, approve ? "approved" : "rejected",
                      problem.c_str());
@@ -90,9 +90,9 @@ int AdminCommands::Review(const std::vector<std::string>& arguments)
     return 0;
 }
 
-int AdminCommands::Players()
+int AdminCommands::Players(Store& store)
 {
-    const auto accounts = store_.ListAccounts();
+    const auto accounts = store.ListAccounts();
     std::fprintf(out_, "%-32s  %-20s  %5s  %7s  %s\n", "name", "country", "games", "average", "registered");
     for (const AccountSummary& account : accounts)
         std::fprintf(out_, "%-32s  %-20s  %5d  %7d  %s\n", account.name.c_str(), account.country.c_str(),
@@ -101,7 +101,7 @@ int AdminCommands::Players()
     return 0;
 }
 
-int AdminCommands::Questions(const std::vector<std::string>& arguments, const QuestionListing& listing)
+int AdminCommands::Questions(Store& store, const std::vector<std::string>& arguments, const QuestionListing& listing)
 {
     if (!arguments.empty()) {
         const auto id = QuestionNumber(arguments[1]);
@@ -109,7 +109,7 @@ int AdminCommands::Questions(const std::vector<std::string>& arguments, const Qu
             std::fprintf(err_, "vantix-server: \"%s\" is not a question number\n", arguments[1].c_str());
             return 2;
         }
-        const std::string problem = store_.Retire(*id);
+        const std::string problem = store.Retire(*id);
         if (!problem.empty()) {
             std::fprintf(err_, "vantix-server: question %lld not retired: %s\n", *id, problem.c_str());
             return 1;
@@ -118,7 +118,7 @@ int AdminCommands::Questions(const std::vector<std::string>& arguments, const Qu
         return 0;
     }
 
-    auto questions = store_.ListQuestions();
+    auto questions = store.ListQuestions();
     if (!listing.category.empty()) {
         const std::string category = listing.category == "none" ? "" : listing.category;
         std::erase_if(questions, [&](const QuestionFigures& question) { return question.category != category; });
@@ -148,6 +148,14 @@ int AdminCommands::Questions(const std::vector<std::string>& arguments, const Qu
                      question.question.c_str());
     }
     std::fprintf(out_, "%zu questions, %zu of them retired\n", questions.size(), retired);
+    return 0;
+}
+
+int AdminCommands::Copy(SqlStore& from, SqlStore& to)
+{
+    for (const TableCount& count : to.CopyFrom(from))
+        std::fprintf(out_, "%-10s %12lld rows\n", count.table.c_str(), static_cast<long long>(count.rows));
+    std::fprintf(out_, "copied; each table of the copy holds as many rows as the store it came from\n");
     return 0;
 }
 

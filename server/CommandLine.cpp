@@ -10,6 +10,7 @@
 
 #include "server/QuestionBank.h"
 #include "server/TrustedProxies.h"
+#include "server/store/StoreAddress.h"
 
 namespace server {
 namespace {
@@ -84,6 +85,26 @@ Type ParseNetworks(const std::string& option, const std::string& text, double, d
 }
 
 template <class Type>
+Type ParseStore(const std::string& option, const std::string& text, double, double)
+{
+    try {
+        StoreAddress::Parse(text);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(option + ": " + error.what());
+    }
+    return text;
+}
+
+// The options of "copy"; true when word is one.
+bool SetCopyOption(CopyStores& copy, const std::string& word, const std::string& value)
+{
+    if (word != "--from" && word != "--to")
+        return false;
+    (word == "--from" ? copy.from : copy.to) = ParseStore<std::string>(word, value, 0, 0);
+    return true;
+}
+
+template <class Type>
 std::string Shown(const Type& value)
 {
     if constexpr (std::is_arithmetic_v<Type>)
@@ -109,16 +130,19 @@ const std::vector<ServeOption>& CommandLine::ServeOptions()
 std::string CommandLine::HelpText()
 {
     std::string text =
-        "Usage: vantix-server [serve] [OPTION...]       run the game server (the default command)\n"
-        "       vantix-server import FILE [--db FILE]    add the questions of a bank file, approved\n"
-        "       vantix-server review [--db FILE]         list submitted questions waiting for review\n"
-        "       vantix-server review approve ID [CATEGORY] [--db FILE]\n"
-        "       vantix-server review reject ID [--db FILE]\n"
-        "       vantix-server players [--db FILE]        list the accounts\n"
-        "       vantix-server questions [--category CAT] [--sort id|share|asked] [--db FILE]\n"
-        "                                                list the approved questions and how they played\n"
-        "       vantix-server questions retire ID [--db FILE]\n"
-        "                                                take a question out of the draw, keeping its figures\n"
+        "Usage: vantix-server [serve] [OPTION...]         run the game server (the default command)\n"
+        "       vantix-server import FILE [--store URL]    add the questions of a bank file, approved\n"
+        "       vantix-server review [--store URL]         list submitted questions waiting for review\n"
+        "       vantix-server review approve ID [CATEGORY] [--store URL]\n"
+        "       vantix-server review reject ID [--store URL]\n"
+        "       vantix-server players [--store URL]        list the accounts\n"
+        "       vantix-server questions [--category CAT] [--sort id|share|asked] [--store URL]\n"
+        "                                                  list the approved questions and how they played\n"
+        "       vantix-server questions retire ID [--store URL]\n"
+        "                                                  take a question out of the draw, keeping its figures\n"
+        "       vantix-server copy --from URL --to URL     copy a whole store into an empty one, and check it\n"
+        "\n"
+        "Every command but copy takes --store URL (or --db FILE, the same as --store sqlite:FILE).\n"
         "\n"
         "Options of serve:\n";
     for (const ServeOption& option : ServeOptions()) {
@@ -127,10 +151,14 @@ std::string CommandLine::HelpText()
         text += usage + option.help + " (default: " + option.shownDefault + ")\n";
     }
     text +=
+        "  --db FILE               the same as --store sqlite:FILE\n"
         "  --help                  show this text\n"
         "Seconds may be fractional. CATEGORY is one of MOV, GEO, HIS, SPO, BUS; a question approved\n"
         "without one is played over the default picture. questions --category none lists those;\n"
-        "--sort share lists the lowest share of right answers first, asked the most asked first.\n";
+        "--sort share lists the lowest share of right answers first, asked the most asked first.\n"
+        "A store's URL is sqlite:FILE, a postgresql:// URI (postgresql://user@host:port/database), or a\n"
+        "libpq connection string (\"host=/run/postgresql dbname=vantix\"); what it leaves out comes from\n"
+        "the PG* environment variables, so postgresql:// alone takes everything from them.\n";
     return text;
 }
 
@@ -140,6 +168,7 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
     bool commandSeen = false;
     std::string serveOption;    // one that was given, if any
     std::string listingOption;  // one of the questions list, if any
+    std::string storeOption;    // --store or --db, if given
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string word = words[i];
         if (word == "--help" || word == "-h") {
@@ -153,7 +182,8 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
             }
             static const std::map<std::string, Command> commands = {
                 {"serve", Command::Serve},     {"import", Command::Import},       {"review", Command::Review},
-                {"players", Command::Players}, {"questions", Command::Questions}, {"help", Command::Help}};
+                {"players", Command::Players}, {"questions", Command::Questions}, {"copy", Command::Copy},
+                {"help", Command::Help}};
             const auto command = commands.find(word);
             if (command == commands.end())
                 throw UsageError("unknown command \"" + word + "\"");
@@ -174,17 +204,32 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
             listingOption = word;
             continue;
         }
+        if (SetCopyOption(invocation.copy, word, value))
+            continue;
+        if (word == "--db") {  // the short form of --store sqlite:FILE
+            if (value.empty())
+                throw UsageError("--db takes a file");
+            invocation.settings.store = "sqlite:" + value;
+            storeOption = word;
+            continue;
+        }
         const auto& options = ServeOptions();
         const auto option =
             std::find_if(options.begin(), options.end(), [&](const ServeOption& row) { return word == row.flag; });
         if (option == options.end())
             throw UsageError("unknown option " + word);
         option->set(invocation.settings, word, value);
-        if (word != "--db")  // the one option every command takes
-            serveOption = word;
+        (word == "--store" ? storeOption : serveOption) = word;  // the store is every command's option
     }
     if (invocation.command != Command::Serve && !serveOption.empty())
         throw UsageError(serveOption + " is an option of serve");
+    const bool copying = invocation.command == Command::Copy;
+    if (copying && !storeOption.empty())
+        throw UsageError("copy takes --from and --to, not " + storeOption);
+    if (copying && (invocation.copy.from.empty() || invocation.copy.to.empty()))
+        throw UsageError("copy takes --from URL and --to URL");
+    if (!copying && !(invocation.copy.from.empty() && invocation.copy.to.empty()))
+        throw UsageError("--from and --to are options of copy");
     if (!listingOption.empty() && (invocation.command != Command::Questions || !invocation.arguments.empty()))
         throw UsageError(listingOption + " is an option of the questions list");
 
@@ -192,6 +237,7 @@ Invocation CommandLine::Parse(const std::vector<std::string>& words)
     switch (invocation.command) {
     case Command::Serve:
     case Command::Players:
+    case Command::Copy:
         if (given != 0)
             throw UsageError("unexpected \"" + invocation.arguments.front() + "\"");
         break;

@@ -14,7 +14,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Serve, Import, Review, Players, Questions, Help };
+enum class Command { Serve, Import, Review, Players, Questions, Copy, Help };
 
 // How "questions" lists the bank.
 enum class QuestionOrder { Id, Share, Asked };
@@ -23,10 +23,17 @@ struct QuestionListing {
     QuestionOrder order = QuestionOrder::Id;
 };
 
+// The stores "copy" copies from and to, as --store takes them.
+struct CopyStores {
+    std::string from;
+    std::string to;
+};
+
 struct Invocation {
     Command command = Command::Serve;
     ServeSettings settings;
     QuestionListing listing;
+    CopyStores copy;
     std::vector<std::string> arguments;  // the words after the command
 };
 

@@ -1,6 +1,7 @@
 #include "server/GameClock.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #include "wire/Cp1252.h"
@@ -70,10 +71,24 @@ void GameClock::StartGame()
                 [this](Outcome<std::vector<StoredQuestion>> drawn) {
                     if (stopped_)
                         return;
-                    if (!drawn.value)
+                    if (drawn.value) {
+                        Play(std::move(*drawn.value));
+                        return;
+                    }
+                    if (!drawn.unavailable)  // the store's own log tells when it does not answer
                         log_.Write("error: drawing questions: " + drawn.error);
-                    Play(drawn.value ? std::move(*drawn.value) : std::vector<StoredQuestion>());
+                    DrawAgainLater();
                 });
+}
+
+double GameClock::DrawAgainLater()
+{
+    const double retry = std::max(timing_.gamePauseSeconds, 1.0);
+    if (room_.Players() == 0)
+        phase_ = Phase::Idle;
+    else
+        StartGameIn(retry);
+    return retry;
 }
 
 void GameClock::Play(std::vector<StoredQuestion> questions)
@@ -84,9 +99,7 @@ void GameClock::Play(std::vector<StoredQuestion> questions)
     }
     questions_ = std::move(questions);
     if (questions_.empty()) {
-        const double retry = std::max(timing_.gamePauseSeconds, 1.0);
-        log_.Write("error: no approved questions to play; trying again in " + EventLog::Seconds(retry));
-        StartGameIn(retry);
+        log_.Write("error: no approved questions to play; trying again in " + EventLog::Seconds(DrawAgainLater()));
         return;
     }
     ++gameNumber_;
@@ -261,28 +274,58 @@ void GameClock::Record(std::vector<Standing> rows)
         return;
     }
     std::ranges::sort(rows, GameTable::Better);
-    GameRecord record{LocalDate::Today(), LocalDate::Timestamp(), static_cast<int>(questions_.size()), {}, figures_};
+    // Under the game's own key, so that a write tried again, or by a clock that took over, counts once.
+    GameRecord record{LocalDate::Today(), LocalDate::Timestamp(),    static_cast<int>(questions_.size()), {},
+                      figures_,           room_.GameKey(gameNumber_)};
     for (const Standing& row : rows)
         record.results.push_back({row.accountId, row.score, row.totalTime});
-    const std::string winner = rows.front().name;
-    const std::int32_t winnerScore = GameTable::WireScore(rows.front().score);
+    room_.Recording(record);
+    struct Finished {
+        std::int64_t number;
+        std::string winner;
+        std::int32_t winnerScore;
+        std::size_t players;
+        bool announced = false;
+    };
+    const auto finished = std::make_shared<Finished>(
+        Finished{gameNumber_, rows.front().name, GameTable::WireScore(rows.front().score), rows.size()});
     const std::string game = "game " + std::to_string(gameNumber_);
-
-    work_.Write(
+    const std::string winnerLine =
+        "winner " + EventLog::Quoted(finished->winner) + " with " + std::to_string(finished->winnerScore);
+    const auto announce = [this, finished] {
+        finished->announced = true;
+        room_.Publish(WinnerNamed{finished->number, finished->winner, finished->winnerScore});
+        NextGame();
+    };
+    const std::string key = record.key;
+    work_.Keep(
+        record.results.size() + record.asked.size() + 1,
         [record = std::move(record)](Store& store) { return store.RecordGame(record); },
-        [this, game, winner, winnerScore, players = rows.size()](Outcome<std::int64_t> stored) {
+        // The store does not answer: the winner is named now, the results are written later.
+        [this, game, finished, announce, winnerLine] {
             if (stopped_)
                 return;
-            if (stored.value) {
-                // Only a committed game is announced.
-                room_.Publish(WinnerNamed{gameNumber_, winner, winnerScore});
-                log_.Write(game + " finished with " + std::to_string(players) + " players, stored as #" +
-                           std::to_string(*stored.value) + "; winner " + EventLog::Quoted(winner) + " with " +
-                           std::to_string(winnerScore));
+            log_.Write(game + " finished with " + std::to_string(finished->players) + " players, " + winnerLine +
+                       "; its results wait for the store");
+            announce();
+        },
+        [this, game, finished, announce, winnerLine, key](Outcome<std::int64_t> stored) {
+            if (stored.value)
+                room_.Recorded(key);
+            if (stopped_)
+                return;
+            if (!stored.value) {
+                log_.Write("error: " + game + " could not be stored" +
+                           (finished->announced ? "" : ", so no winner is announced") + ": " + stored.error);
+                if (!finished->announced)
+                    NextGame();
+            } else if (finished->announced) {
+                log_.Write(game + " stored as #" + std::to_string(*stored.value));
             } else {
-                log_.Write("error: " + game + " could not be stored, so no winner is announced: " + stored.error);
+                log_.Write(game + " finished with " + std::to_string(finished->players) + " players, stored as #" +
+                           std::to_string(*stored.value) + "; " + winnerLine);
+                announce();  // only a committed game is announced, while the store answers
             }
-            NextGame();
         });
 }
 

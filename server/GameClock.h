@@ -13,7 +13,7 @@
 #include "server/EventLog.h"
 #include "server/GameRoom.h"
 #include "server/ServeSettings.h"
-#include "server/Store.h"
+#include "server/store/Store.h"
 
 namespace server {
 
@@ -45,6 +45,8 @@ private:
     void Finish();
     void Record(std::vector<Standing> rows);
     void NextGame();
+    // After a draw that gave nothing: the next try after a pause, which it returns.
+    double DrawAgainLater();
     void Save(ClockState::Phase phase);
     // Ranks the question once every node has settled it, or once the grace for those that
     // do not has passed.

@@ -98,9 +98,10 @@ void GameHost::Ask(const QuestionAsked& asked)
     const int number = asked.question.questionNumber;
     questionId_ = asked.questionId;
     round_.Start(asked.question);
-    // Out first, the bookkeeping while the I/O threads send.
-    Broadcast(wire::Encode(round_.Question()));
+    // Counted before it leaves, so that no player has a question the figures do not count yet;
+    // out next, the bookkeeping while the I/O threads send.
     ++metrics_.questionsSent;
+    Broadcast(wire::Encode(round_.Question()));
     sentAt_ = Clock::now();
     for (Session* session : roster_) {
         round_.Add(session->accountId, session->link.Id(), sentAt_);

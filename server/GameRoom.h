@@ -16,7 +16,7 @@
 
 #include "wire/MessageCatalogue.h"
 #include "server/GameTable.h"
-#include "server/Store.h"
+#include "server/store/Store.h"
 
 namespace server {
 
@@ -94,6 +94,13 @@ public:
     // The answers to the open question on the other nodes, for a peek: how many players chose
     // each answer (index 1..5; index 0 counts those who were sent it).
     virtual AnswerCounts OthersCounts() const = 0;
+
+    // The key a game is recorded under, the same whichever clock records it.
+    virtual std::string GameKey(std::int64_t game) const = 0;
+    // A game's record before it is written and once it is: in a cluster it is kept in Redis
+    // meanwhile, so that a clock that takes over writes it if this one cannot.
+    virtual void Recording(const GameRecord&) {}
+    virtual void Recorded(const std::string& /*key*/) {}
 
     // A node has a new player: the clock starts a game if none is under way.
     virtual void Joined() = 0;

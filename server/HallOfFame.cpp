@@ -16,18 +16,43 @@ wire::List<wire::HallRow> WireRows(const std::vector<HallRow>& rows)
     return wireRows;
 }
 
+SharedBytes Encoded(const HallOfFameRows& rows)
+{
+    return std::make_shared<const std::string>(
+        wire::Encode(wire::to_client::Hall{WireRows(rows.today), WireRows(rows.lastDays)}));
+}
+
 }  // namespace
 
-SharedBytes HallOfFame::Message()
+SharedBytes HallOfFame::Fresh() const { return !day_.empty() && day_ == LocalDate::Today() ? message_ : nullptr; }
+
+void HallOfFame::Invalidate()
 {
+    day_.clear();
+    ++recorded_;
+}
+
+void HallOfFame::Load(Give give)
+{
+    waiting_.push_back(std::move(give));
+    if (waiting_.size() > 1)
+        return;  // a read is under way
     const std::string today = LocalDate::Today();
-    if (today != day_) {
-        const HallOfFameRows rows = store_.LoadHallOfFame(LocalDate::DaysEndingWith(today, kDays));
-        message_ = std::make_shared<const std::string>(
-            wire::Encode(wire::to_client::Hall{WireRows(rows.today), WireRows(rows.lastDays)}));
-        day_ = today;
-    }
-    return message_;
+    work_.Read([days = LocalDate::DaysEndingWith(today, kDays)](Store& store) { return store.LoadHallOfFame(days); },
+               [this, today, recorded = recorded_](Outcome<HallOfFameRows> rows) {
+                   if (rows.value) {
+                       message_ = Encoded(*rows.value);
+                       if (recorded == recorded_)
+                           day_ = today;
+                   } else {
+                       if (!rows.unavailable)
+                           log_.Write("error: reading the hall of fame: " + rows.error);
+                       if (!message_)
+                           message_ = Encoded({});
+                   }
+                   for (const Give& give : std::exchange(waiting_, {}))
+                       give(message_);
+               });
 }
 
 }  // namespace server

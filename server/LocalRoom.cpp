@@ -1,6 +1,17 @@
 #include "server/LocalRoom.h"
 
+#include <cstdio>
+#include <random>
+
 namespace server {
+
+std::string LocalRoom::RunName()
+{
+    std::random_device random;
+    char name[17];
+    std::snprintf(name, sizeof name, "%08x%08x", random(), random());
+    return name;
+}
 
 void LocalRoom::Publish(const GameEvent& event)
 {

@@ -16,7 +16,7 @@ namespace server {
 class LocalRoom : public GameRoom {
 public:
     LocalRoom(asio::io_context& loop, const ServeSettings& timing, BackgroundWork& work, EventLog& log)
-        : loop_(loop), clock_(loop, timing, work, log, *this)
+        : loop_(loop), clock_(loop, timing, work, log, *this), run_(RunName())
     {
     }
 
@@ -30,14 +30,18 @@ public:
     void Restore(std::int64_t game, std::int64_t accountId, std::function<void(std::optional<Standing>)> done) override;
     void ReadScores(std::int64_t game, std::function<void(std::vector<Standing>)> done) override;
     AnswerCounts OthersCounts() const override { return {}; }
+    std::string GameKey(std::int64_t game) const override { return run_ + "-" + std::to_string(game); }
     void Joined() override;
     std::size_t Nodes() const override { return 1; }
     std::size_t Players() const override { return host_->Players(); }
 
 private:
+    static std::string RunName();
+
     asio::io_context& loop_;
     GameClock clock_;
     GameHost* host_ = nullptr;
+    const std::string run_;  // names this run of the server, whose game numbers start at 1
     std::int64_t scoresGame_ = 0;
     std::unordered_map<std::int64_t, Standing> scores_;  // of game scoresGame_, by account
 };

@@ -66,6 +66,8 @@ std::string Metrics::Render() const
         Number(fanout));
     Row(text, "vantix_store_round_trip_seconds", "gauge", "Time the last health check's query to the store took.",
         Number(storeRoundTripSeconds.load()));
+    Row(text, "vantix_store_writes_waiting", "gauge", "Writes kept until the store answers again.",
+        std::to_string(storeWritesWaiting.load()));
     Row(text, "vantix_redis_round_trip_seconds", "gauge", "Time the last health check's PING to Redis took.",
         Number(redisRoundTripSeconds.load()));
     text +=

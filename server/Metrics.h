@@ -21,6 +21,7 @@ public:
     std::atomic<std::uint64_t> loginFailures{0};  // wrong passwords, refusals and errors
     std::atomic<std::uint64_t> questionsSent{0};  // to each player, counted once per question
     std::atomic<double> storeRoundTripSeconds{0};
+    std::atomic<std::int64_t> storeWritesWaiting{0};  // kept while the store does not answer
     std::atomic<double> redisRoundTripSeconds{0};
     // From this node's settlement of a question to the whole game's table, summed over questions.
     void TopTenDelay(double seconds);

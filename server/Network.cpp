@@ -1,6 +1,7 @@
 #include "server/Network.h"
 
 #include "server/ProxyHeader.h"
+#include "server/store/StoreAddress.h"
 
 namespace server {
 namespace {
@@ -80,8 +81,8 @@ void Network::Listen()
     const auto local = acceptor_.local_endpoint();
     log_.Write("listening on " +
                (settings_.address.empty() ? std::string("every address") : local.address().to_string()) + ", port " +
-               std::to_string(local.port()) + ", store " + settings_.db + ", " + std::to_string(threads_.size()) +
-               (threads_.size() == 1 ? " I/O thread" : " I/O threads") +
+               std::to_string(local.port()) + ", store " + StoreAddress::Parse(settings_.store).Shown() + ", " +
+               std::to_string(threads_.size()) + (threads_.size() == 1 ? " I/O thread" : " I/O threads") +
                (proxies_.Empty() ? "" : ", PROXY headers from " + settings_.proxyProtocol));
 }
 

@@ -12,15 +12,15 @@
 
 // OPTION(member, type, kind, flag, value name, default, shown default or nullptr to show
 //        the value, lowest, highest, help)
-// kind is Text (any string), Whole (an integer), Seconds (a number, fractions allowed) or
-// Networks (a list of addresses and networks);
+// kind is Text (any string), Whole (an integer), Seconds (a number, fractions allowed),
+// Networks (a list of addresses and networks) or Store (where the store is);
 // numbers must lie from lowest to highest.
 // A first game pause below 0, its default, is the game pause.
 // clang-format off
 #define VANTIX_SERVE_OPTIONS(OPTION) \
     OPTION(address, std::string, Text, "--address", "A", "", "every address", 0, 0, "listen on this address only")                                                                              \
     OPTION(port, std::uint16_t, Whole, "--port", "N", wire::kGamePort, nullptr, 1, 65535, "TCP port")                                                                                           \
-    OPTION(db, std::string, Text, "--db", "FILE", "vantix.db", "`vantix.db` in the working directory", 0, 0, "the store (SQLite); also an option of the other commands")                        \
+    OPTION(store, std::string, Store, "--store", "URL", "sqlite:vantix.db", "`sqlite:vantix.db`, in the working directory", 0, 0, "the store: sqlite:FILE, or PostgreSQL as a postgresql:// URI or a libpq connection string; also an option of the other commands") \
     OPTION(questionSeconds, double, Seconds, "--question-seconds", "S", 30, nullptr, 0.1, 86400, "how long each question is open")                                                              \
     OPTION(settleSeconds, double, Seconds, "--settle-seconds", "S", 5, nullptr, 0, 86400, "pause after each question while the clients settle it")                                              \
     OPTION(gamePauseSeconds, double, Seconds, "--game-pause-seconds", "S", 20, nullptr, 0, 86400, "pause between games")                                                                        \

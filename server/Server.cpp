@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "wire/Cp1252.h"
+#include "server/StoredText.h"
 
 namespace server {
 namespace {
@@ -16,20 +17,19 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;  // clang 14 does not deduce
 
 }  // namespace
 
-Server::Server(asio::io_context& loop, const ServeSettings& settings, Store& store, EventLog& log, BackgroundWork& work,
+Server::Server(asio::io_context& loop, const ServeSettings& settings, EventLog& log, BackgroundWork& work,
                Outbox& outbox, Metrics& metrics, GameRoom& room, RemotePlayers* remote)
     : settings_(settings),
-      store_(store),
       log_(log),
       work_(work),
       outbox_(outbox),
       metrics_(metrics),
-      hall_(store),
+      hall_(work, log),
       room_(room),
       remote_(remote),
       game_(loop, settings_, hall_, outbox, metrics, room),
       desk_(
-          store, work_, log, metrics, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
+          work_, log, metrics, {settings.loginFailures, settings.loginPauseSeconds, settings.accountsPerHour},
           [this](ConnectionId id) { return Find(id); },
           [this](Session& session, const std::string& how) { Admit(session, how); }),
       sweepTimer_(loop)
@@ -110,17 +110,41 @@ void Server::OnMessages(ConnectionId id, const std::vector<wire::ToServer>& batc
     if (!session)
         return;
     session->inputHeld = true;
-    for (const wire::ToServer& message : batch) {
+    Handle(*session, batch);
+}
+
+void Server::Handle(Session& session, std::span<const wire::ToServer> messages)
+{
+    for (std::size_t i = 0; i < messages.size(); ++i) {
         try {
-            Dispatch(*session, message);
+            Dispatch(session, messages[i]);
         } catch (const std::exception& error) {
-            log_.Write("error: " + std::string(wire::Word(message)) + " from " + Who(*session) + ": " + error.what());
-            session->link.Close("server error");
+            log_.Write("error: " + std::string(wire::Word(messages[i])) + " from " + Who(session) + ": " +
+                       error.what());
+            session.link.Close("server error");
         }
-        if (!session->link.IsOpen())
+        if (!session.link.IsOpen())
             return;
+        if (session.awaitingStore) {
+            session.heldBack.assign(messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
+            return;
+        }
     }
-    session->ReadOn();
+    session.ReadOn();
+}
+
+template <class Answer>
+auto Server::Answering(Session& session, Answer answer)
+{
+    session.awaitingStore = true;
+    return [this, id = session.link.Id(), answer = std::move(answer)](auto... result) mutable {
+        Session* session = Find(id);
+        if (!session)
+            return;
+        answer(*session, std::move(result)...);
+        session->awaitingStore = false;
+        Handle(*session, std::exchange(session->heldBack, {}));
+    };
 }
 
 void Server::OnClosed(ConnectionId id, const std::string& reason)
@@ -156,17 +180,16 @@ void Server::Dispatch(Session& session, const wire::ToServer& message)
     default:
         return;
     }
-    std::visit(
-        Overloaded{
-            [&](const Score& score) { game_.OnScore(session, score); }, [&](const Peek&) { game_.OnPeek(session); },
-            [&](const TopTen&) { game_.SendTopTen(session); }, [&](const Hall&) { session.link.Send(hall_.Message()); },
-            [&](const PlayerList&) { SendPlayerList(session); },
-            [&](const SendMess& sent) { OnSendMessage(session, sent); },
-            [&](const SendProfile& request) { OnSendProfile(session, request); },
-            [&](const NewQuestion& submitted) { OnNewQuestion(session, submitted); },
-            [](const auto&) {},  // a second "LOGIN" or "NEWPLAYER" changes nothing
-        },
-        message);
+    std::visit(Overloaded{
+                   [&](const Score& score) { game_.OnScore(session, score); },
+                   [&](const Peek&) { game_.OnPeek(session); }, [&](const TopTen&) { game_.SendTopTen(session); },
+                   [&](const Hall&) { OnHall(session); }, [&](const PlayerList&) { SendPlayerList(session); },
+                   [&](const SendMess& sent) { OnSendMessage(session, sent); },
+                   [&](const SendProfile& request) { OnSendProfile(session, request); },
+                   [&](const NewQuestion& submitted) { OnNewQuestion(session, submitted); },
+                   [](const auto&) {},  // a second "LOGIN" or "NEWPLAYER" changes nothing
+               },
+               message);
 }
 
 void Server::Admit(Session& session, const std::string& how)
@@ -214,6 +237,14 @@ void Server::SendPlayerList(Session& session)
         lobby_.OthersThan(session, remote_ ? remote_->Names() : std::vector<std::pair<std::string, std::string>>())}));
 }
 
+void Server::OnHall(Session& session)
+{
+    if (const SharedBytes fresh = hall_.Fresh())
+        session.link.Send(fresh);
+    else
+        hall_.Load(Answering(session, [](Session& session, SharedBytes message) { session.link.Send(message); }));
+}
+
 void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& message)
 {
     const std::string& recipientName = message.recipient;
@@ -230,19 +261,32 @@ void Server::OnSendMessage(Session& session, const wire::to_server::SendMess& me
         tell(notConnected);
         return;
     }
-    remote_->Send(recipientName, line, [this, id = session.link.Id(), notConnected](bool delivered) {
-        if (Session* sender = Find(id); sender && !delivered)
-            sender->link.Send(wire::Encode(wire::to_client::RecMess{notConnected}));
-    });
+    // The answer waits for the other nodes, and the sender's next messages with it.
+    remote_->Send(recipientName, line, Answering(session, [notConnected](Session& sender, bool delivered) {
+                      if (!delivered)
+                          sender.link.Send(wire::Encode(wire::to_client::RecMess{notConnected}));
+                  }));
 }
 
 void Server::OnSendProfile(Session& session, const wire::to_server::SendProfile& request)
 {
-    const Profile profile = store_.LoadProfile(cp1252::ToUtf8(request.playerName)).value_or(Profile{});
-    const auto wireText = [](const std::string& utf8) { return cp1252::FromUtf8(utf8); };
-    session.link.Send(wire::Encode(wire::to_client::RecProfile{
-        wireText(profile.country), wireText(profile.cityState), wireText(profile.email), wireText(profile.team),
-        wireText(profile.info), wireText(profile.sex), profile.age, profile.averageScore, profile.gamesPlayed}));
+    // An unknown name, or a store that does not answer, shows an empty profile.
+    const auto send = [](Session& session, const Profile& profile) {
+        const auto wireText = [](const std::string& utf8) { return cp1252::FromUtf8(utf8); };
+        session.link.Send(wire::Encode(wire::to_client::RecProfile{
+            wireText(profile.country), wireText(profile.cityState), wireText(profile.email), wireText(profile.team),
+            wireText(profile.info), wireText(profile.sex), profile.age, profile.averageScore, profile.gamesPlayed}));
+    };
+    if (!AccountDesk::NameProblem(request.playerName).empty()) {  // no account has such a name
+        send(session, {});
+        return;
+    }
+    work_.Read([name = cp1252::ToUtf8(request.playerName)](Store& store) { return store.LoadProfile(name); },
+               Answering(session, [this, send](Session& session, Outcome<std::optional<Profile>> loaded) {
+                   if (!loaded.value && !loaded.unavailable)
+                       log_.Write("error: reading a profile for " + Who(session) + ": " + loaded.error);
+                   send(session, loaded.value ? loaded.value->value_or(Profile{}) : Profile{});
+               }));
 }
 
 void Server::OnNewQuestion(Session& session, const wire::to_server::NewQuestion& submitted)
@@ -252,26 +296,28 @@ void Server::OnNewQuestion(Session& session, const wire::to_server::NewQuestion&
     std::string problem;
     if (submitted.question.empty() || submitted.question.size() > kMaxSubmittedQuestion)
         problem = "the question is empty or longer than " + std::to_string(kMaxSubmittedQuestion) + " characters";
-    submission.question = cp1252::ToUtf8(submitted.question);
+    submission.question = StoredText(submitted.question);
     const auto answers = wire::Answers(submitted);
     for (std::size_t i = 0; i < answers.size(); ++i) {
         if (answers[i]->size() > kMaxSubmittedAnswer)
             problem = "an answer is longer than " + std::to_string(kMaxSubmittedAnswer) + " characters";
-        submission.answers[i] = cp1252::ToUtf8(*answers[i]);
+        submission.answers[i] = StoredText(*answers[i]);
     }
-    if (problem.empty() && store_.CountPendingBy(session.accountId) >= kMaxPendingPerPlayer)
-        problem = "the player has " + std::to_string(kMaxPendingPerPlayer) + " questions waiting for review already";
     if (!problem.empty()) {
         log_.Write("question from " + who + " not stored: " + problem);
         return;
     }
-    work_.Write([submission](Store& store) { return store.SubmitQuestion(submission); },
-                [this, who](Outcome<std::int64_t> stored) {
-                    if (stored.value)
-                        log_.Write("question #" + std::to_string(*stored.value) + " from " + who + " waits for review");
-                    else
-                        log_.Write("error: storing a question from " + who + ": " + stored.error);
-                });
+    work_.Keep(
+        1, [submission](Store& store) { return store.SubmitQuestion(submission, kMaxPendingPerPlayer); }, [] {},
+        [this, who](Outcome<std::int64_t> stored) {
+            if (!stored.value)
+                log_.Write("error: storing a question from " + who + ": " + stored.error);
+            else if (*stored.value == 0)
+                log_.Write("question from " + who + " not stored: the player has " +
+                           std::to_string(kMaxPendingPerPlayer) + " questions waiting for review already");
+            else
+                log_.Write("question #" + std::to_string(*stored.value) + " from " + who + " waits for review");
+        });
 }
 
 }  // namespace server

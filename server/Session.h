@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "wire/MessageCatalogue.h"
 #include "server/Link.h"
 #include "server/RateLimiter.h"
 
@@ -34,11 +36,12 @@ struct Session {
 
     explicit Session(Link link) : link(std::move(link)) {}
 
-    // Lets the connection hand over its next input, unless a password hash or a new account
-    // is still being made for it: then this runs again once that is done.
+    // Lets the connection hand over its next input, unless the store or a password hash is
+    // still at work for it: then this runs again once that is done.
     void ReadOn()
     {
-        if (!inputHeld || state == SessionState::CheckingPassword || state == SessionState::Registering)
+        if (!inputHeld || awaitingStore || state == SessionState::CheckingPassword ||
+            state == SessionState::Registering)
             return;
         inputHeld = false;
         link.Continue(state == SessionState::Playing         ? kPlaying
@@ -49,6 +52,9 @@ struct Session {
     Link link;
     SessionState state = SessionState::AwaitingLogin;
     bool inputHeld = false;  // the connection waits for ReadOn before it hands over more
+    // A read of the store answers one of its messages; those after it in its batch wait here.
+    bool awaitingStore = false;
+    std::vector<wire::ToServer> heldBack;
     std::chrono::steady_clock::time_point connectedAt = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point askedToRegisterAt;  // when first sent "GETPLAYER"
     bool logDisconnect = true;

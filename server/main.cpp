@@ -19,7 +19,7 @@
 #include "server/Server.h"
 #include "server/StatusServer.h"
 #include "server/cluster/ClusterNode.h"
-#include "server/Store.h"
+#include "server/store/StoreAddress.h"
 
 namespace {
 
@@ -60,13 +60,14 @@ int Serve(const ServeSettings& settings)
     try {
         PasswordHasher::Initialise();
         RaiseDescriptorLimit();
-        Store store(settings.db);
-        ImportBuiltInBank(store, log);
+        const StoreAddress address = StoreAddress::Parse(settings.store);
+        ImportBuiltInBank(*address.Open(), log);
         // The game's owner runs on this thread's loop; the connections on I/O threads of their own.
         asio::io_context loop(1);
         Metrics metrics;
         Network network(loop, settings, log, metrics);
-        BackgroundWork work(loop, settings.hashThreads, settings.db);
+        BackgroundWork work(
+            loop, settings.hashThreads, [&address] { return address.Open(); }, log, metrics);
         // Alone, the clock and the players' game are here; in a cluster they meet through Redis.
         std::optional<LocalRoom> alone;
         std::optional<ClusterNode> node;
@@ -74,14 +75,14 @@ int Serve(const ServeSettings& settings)
             alone.emplace(loop, settings, work, log);
         else
             node.emplace(loop, settings, work, log, metrics);
-        Server server(loop, settings, store, log, work, network, metrics,
+        Server server(loop, settings, log, work, network, metrics,
                       alone ? static_cast<GameRoom&>(*alone) : node->Room(), node ? &node->Players() : nullptr);
         if (node)
             node->Attach(server);
-        std::optional<Store> probe;  // the status threads' own connection
+        std::unique_ptr<Store> probe;  // the status threads' own connection
         std::optional<StatusServer> status;
         if (settings.statusPort != 0) {
-            probe.emplace(settings.db);
+            probe = address.Open();
             status.emplace(settings.statusAddress, settings.statusPort, metrics, log);
             status->AddCheck("store", &metrics.storeRoundTripSeconds, [&probe] {
                 probe->Ping();
@@ -121,17 +122,20 @@ int Serve(const ServeSettings& settings)
 int Administer(const Invocation& invocation)
 {
     try {
-        Store store(invocation.settings.db);
-        AdminCommands commands(store, stdout, stderr);
+        AdminCommands commands(stdout, stderr);
+        if (invocation.command == Command::Copy)
+            return commands.Copy(*StoreAddress::Parse(invocation.copy.from).Open(),
+                                 *StoreAddress::Parse(invocation.copy.to).Open());
+        const std::unique_ptr<Store> store = StoreAddress::Parse(invocation.settings.store).Open();
         switch (invocation.command) {
         case Command::Import:
-            return commands.Import(invocation.arguments.front());
+            return commands.Import(*store, invocation.arguments.front());
         case Command::Review:
-            return commands.Review(invocation.arguments);
+            return commands.Review(*store, invocation.arguments);
         case Command::Questions:
-            return commands.Questions(invocation.arguments, invocation.listing);
+            return commands.Questions(*store, invocation.arguments, invocation.listing);
         default:
-            return commands.Players();
+            return commands.Players(*store);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vantix-server: %s\n", error.what());

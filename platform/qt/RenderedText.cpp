@@ -1,16 +1,18 @@
 #include "platform/qt/RenderedText.h"
 
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
-#include <QStaticText>
 #include <QTextLayout>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/qt/GdiObjects.h"
 #include "platform/qt/QtText.h"
 
 namespace {
+
+// The widest line a layout takes: lines break only where the text does.
+constexpr qreal kUnboundedWidth = 0x7fffff;
 
 struct TextKey {
     std::string text;
@@ -33,19 +35,19 @@ struct TextKeyHash {
 RenderedText Render(const std::string& text, const GdiFont& font, int wrapWidth, QRgb colour, qreal pixelRatio)
 {
     const QString unicode = ToQString(text);
-    // The lines as a static text lays them out (left-aligned, each below the one before, with
-    // the font's leading between them), for what each covers; the glyphs themselves are drawn
-    // by the static text, so that they land on the pixels they always have.
+    // Left-aligned, each line right below the one before with its leading, on whole pixels:
+    // laid out and drawn so, the glyphs land where Qt's own text drawing in a rectangle puts
+    // them, and the text is laid out once for what its lines cover and for its glyphs.
     QTextLayout layout(unicode, font.font);
-    const qreal leading = QFontMetricsF(font.font).leading();
-    qreal height = -leading;
+    qreal height = 0.0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (wrapWidth >= 0)
-            line.setLineWidth(wrapWidth);
-        height += leading;
+        line.setLeadingIncluded(true);
+        line.setLineWidth(wrapWidth >= 0 ? wrapWidth : kUnboundedWidth);
         line.setPosition(QPointF(0.0, height));
         height += line.height();
+        if (line.leading() < 0)
+            height += std::ceil(line.leading());
     }
     layout.endLayout();
 
@@ -68,13 +70,9 @@ RenderedText Render(const std::string& text, const GdiFont& font, int wrapWidth,
     rendered.glyphs = QImage((QSizeF(area.size()) * pixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     rendered.glyphs.setDevicePixelRatio(pixelRatio);
     rendered.glyphs.fill(Qt::transparent);
-    QStaticText glyphs(unicode);
-    glyphs.setTextFormat(Qt::PlainText);
-    glyphs.setTextWidth(wrapWidth);
     QPainter painter(&rendered.glyphs);
-    painter.setFont(font.font);
     painter.setPen(QColor::fromRgb(colour));
-    painter.drawStaticText(-area.topLeft(), glyphs);
+    layout.draw(&painter, -area.topLeft());
     return rendered;
 }
 

@@ -178,6 +178,40 @@ std::vector<AskedQuestion> DecodeFigures(std::string_view text)
         .value_or(std::vector<AskedQuestion>());
 }
 
+std::string EncodeRecord(const GameRecord& record)
+{
+    std::vector<std::string> results;
+    for (const GameResult& result : record.results)
+        results.push_back(
+            Pack({std::to_string(result.accountId), std::to_string(result.score), Real(result.totalTime)}));
+    return Pack({record.playedOn, record.finishedAt, std::to_string(record.questions), Pack(results),
+                 EncodeFigures(record.asked), record.key});
+}
+
+std::optional<GameRecord> DecodeRecord(std::string_view text)
+{
+    const auto fields = Unpack(text);
+    GameRecord record;
+    if (!fields || fields->size() != 6 || !Parse((*fields)[2], record.questions))
+        return std::nullopt;
+    auto results = DecodeList<GameResult>((*fields)[3], [](std::string_view text) -> std::optional<GameResult> {
+        const auto f = Unpack(text);
+        GameResult result;
+        if (!f || f->size() != 3 || !Parse((*f)[0], result.accountId) || !Parse((*f)[1], result.score) ||
+            !Parse((*f)[2], result.totalTime))
+            return std::nullopt;
+        return result;
+    });
+    if (!results)
+        return std::nullopt;
+    record.playedOn = (*fields)[0];
+    record.finishedAt = (*fields)[1];
+    record.results = std::move(*results);
+    record.asked = DecodeFigures((*fields)[4]);
+    record.key = (*fields)[5];
+    return record;
+}
+
 std::pair<std::string, std::string> EncodeEvent(const GameEvent& event)
 {
     using Encoded = std::pair<std::string, std::string>;

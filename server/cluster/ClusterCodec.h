@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "server/GameRoom.h"
-#include "server/Store.h"
+#include "server/store/Store.h"
 
 namespace server::cluster {
 
@@ -26,6 +26,9 @@ std::optional<Settlement> DecodeSettlement(std::string_view text);
 
 std::string EncodeQuestions(const std::vector<StoredQuestion>& questions);
 std::vector<StoredQuestion> DecodeQuestions(std::string_view text);
+
+std::string EncodeRecord(const GameRecord& record);
+std::optional<GameRecord> DecodeRecord(std::string_view text);
 
 std::string EncodeFigures(const std::vector<AskedQuestion>& figures);
 std::vector<AskedQuestion> DecodeFigures(std::string_view text);

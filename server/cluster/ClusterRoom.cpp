@@ -1,5 +1,8 @@
 #include "server/cluster/ClusterRoom.h"
 
+#include <cstdio>
+#include <random>
+
 #include "server/GameHost.h"
 #include "server/cluster/ClusterCodec.h"
 #include "server/cluster/Keys.h"
@@ -106,7 +109,20 @@ ClusterRoom::ClusterRoom(asio::io_context& loop, const ServeSettings& settings, 
 
 ClusterRoom::~ClusterRoom() { *alive_ = false; }
 
-void ClusterRoom::Start() { Beat(); }
+void ClusterRoom::Start()
+{
+    // The first node of a new cluster names it, so that its games' keys differ from any
+    // earlier cluster's whose store it shares.
+    std::random_device random;
+    char name[17];
+    std::snprintf(name, sizeof name, "%08x%08x", random(), random());
+    redis_.Command({"SET", keys::kClusterId, name, "NX"});
+    redis_.Command({"GET", keys::kClusterId}, [this, alive = alive_](std::optional<RedisReply> reply) {
+        if (*alive && reply && reply->type == RedisReply::Type::Text)
+            clusterId_ = reply->text;
+    });
+    Beat();
+}
 
 void ClusterRoom::Stop()
 {
@@ -243,6 +259,7 @@ void ClusterRoom::BecomeClock(std::int64_t epoch)
             log_.Write("cluster: this node holds the game's clock now (epoch " + std::to_string(epoch) + ")");
             clock_ = std::make_unique<GameClock>(loop_, settings_, work_, log_, *this);
             clock_->Resume(state, std::move(settled));
+            RecordWhatWasLeft();
         };
         if (state.phase != ClockState::Phase::Playing || state.ranked || state.asked == 0) {
             start({});
@@ -259,6 +276,34 @@ void ClusterRoom::BecomeClock(std::int64_t epoch)
                                        settled.push_back(std::move(*settlement));
                            start(std::move(settled));
                        });
+    });
+}
+
+void ClusterRoom::Recording(const GameRecord& record)
+{
+    redis_.Command({"HSET", keys::kUnrecorded, record.key, cluster::EncodeRecord(record)});
+}
+
+void ClusterRoom::Recorded(const std::string& key) { redis_.Command({"HDEL", keys::kUnrecorded, key}); }
+
+void ClusterRoom::RecordWhatWasLeft()
+{
+    redis_.Command({"HGETALL", keys::kUnrecorded}, [this, alive = alive_](std::optional<RedisReply> reply) {
+        if (!*alive || !reply)
+            return;
+        for (std::size_t i = 1; i < reply->elements.size(); i += 2) {
+            const auto record = cluster::DecodeRecord(reply->elements[i].text);
+            if (!record)
+                continue;
+            log_.Write("cluster: writing the results of a game that the last clock could not write");
+            work_.Keep(
+                record->results.size() + record->asked.size() + 1,
+                [record = *record](Store& store) { return store.RecordGame(record); }, [] {},
+                [this, alive, key = record->key](Outcome<std::int64_t> stored) {
+                    if (*alive && stored.value)
+                        Recorded(key);
+                });
+        }
     });
 }
 

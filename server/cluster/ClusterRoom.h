@@ -42,6 +42,9 @@ public:
     void Restore(std::int64_t game, std::int64_t accountId, std::function<void(std::optional<Standing>)> done) override;
     void ReadScores(std::int64_t game, std::function<void(std::vector<Standing>)> done) override;
     AnswerCounts OthersCounts() const override { return others_; }
+    std::string GameKey(std::int64_t game) const override { return clusterId_ + "-" + std::to_string(game); }
+    void Recording(const GameRecord& record) override;
+    void Recorded(const std::string& key) override;
     void Joined() override;
     std::size_t Nodes() const override { return std::max<std::size_t>(players_.size(), 1); }
     std::size_t Players() const override;
@@ -58,6 +61,8 @@ private:
     void TakeTheClock();
     void BecomeClock(std::int64_t epoch);
     void LeaveTheClock(const std::string& why);
+    // Writes the records of games that an earlier clock could not write.
+    void RecordWhatWasLeft();
 
     asio::io_context& loop_;
     const ServeSettings& settings_;
@@ -72,6 +77,7 @@ private:
     asio::steady_timer beat_;
     std::map<std::string, std::int64_t> players_;  // of each live node, this one too
     AnswerCounts others_{};
+    std::string clusterId_;       // names the cluster's games, made once in Redis
     std::int64_t epochSeen_ = 0;  // the highest epoch of the events read
     std::unique_ptr<GameClock> clock_;
     std::int64_t epoch_ = 0;  // this node's, while it holds the clock

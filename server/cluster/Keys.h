@@ -17,6 +17,7 @@ inline const std::string kCounts = kPrefix + "counts";          // each node's a
 inline const std::string kOnline = kPrefix + "online";          // folded name: node, claim, name
 inline const std::string kNames = kPrefix + "names";            // folded name and name, in order
 inline const std::string kClusterId = kPrefix + "cluster-id";   // made once, names the cluster's games
+inline const std::string kUnrecorded = kPrefix + "unrecorded";  // games' records not yet in the store, by key
 
 // A node's heartbeat (its players), its inbox channel, and the folded names it claims.
 inline std::string Node(const std::string& node) { return kPrefix + "node:" + node; }

@@ -225,6 +225,22 @@ TEST_F(GamePlay, ACountdownStepRepaintsOnlyTheCountersAndTheHint)
     }));
 }
 
+// What the ticks between two countdown steps do for the next step stays off screen.
+TEST_F(GamePlay, TheTicksBetweenTwoStepsChangeNoPixel)
+{
+    ASSERT_TRUE(session.Play([&] {
+        Ask(2, 1);
+        while (Dlg().m_nTimeLeft == wire::kQuestionSeconds)
+            session.Tick();  // up to the first step
+        for (int tick = 1; tick < 5; ++tick) {
+            const QImage before = session.Screen();
+            session.Tick();
+            EXPECT_EQ(session.Screen(), before) << "tick " << tick << " after the step";
+        }
+        EXPECT_EQ(Dlg().m_nTimeLeft, wire::kQuestionSeconds - 1);
+    }));
+}
+
 TEST_F(GamePlay, AReportThatCannotBeSentIsToldOnceAndTheChoiceStands)
 {
     int boxes = 0;

@@ -27,15 +27,15 @@ std::vector<std::string> BotArgs(const std::string& name, const std::string& pas
 // A store of ten questions, and the server on it once a test starts it.
 class Bot : public testing::Test {
 protected:
-    Bot() { PrepareStore(db, 10); }
+    Bot() { PrepareStore(store, 10); }
     void Serve(std::vector<std::string> options = {}, const std::string& log = "server.log")
     {
-        options.insert(options.begin(), {"--db", db});
+        options.insert(options.begin(), {"--store", store.Url()});
         server = std::make_unique<ServerProcess>(dir.Path(log), options);
     }
 
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
     std::unique_ptr<ServerProcess> server;
 };
 
@@ -55,14 +55,13 @@ TEST_F(Bot, RegistersAndPlaysAWholeGameWithEveryPointAccepted)
     EXPECT_GT(std::stoi(ending[2]), 0);
 
     // The server accepted every point the bot counted for itself.
-    EXPECT_EQ(QueryStore(db,
-                         "SELECT score FROM results JOIN players ON players.id = player_id "
-                         "WHERE name = 'robo' AND game_id = 1"),
+    EXPECT_EQ(store.Query("SELECT score FROM results JOIN players ON players.id = player_id "
+                          "WHERE name = 'robo' AND game_id = 1"),
               std::vector<std::string>{ending[2]});
     // It answered with a plausible profile.
-    const auto profile = QueryStore(db,
-                                    "SELECT clean_name || '|' || (city_state <> '') || (country <> '') || "
-                                    "(sex IN ('M', 'F', '?')) || (age BETWEEN 18 AND 70) FROM players");
+    const auto profile = store.Query(
+        "SELECT clean_name || '|' || CAST(city_state <> '' AS INTEGER) || CAST(country <> '' AS INTEGER) || "
+        "CAST(sex IN ('M', 'F', '?') AS INTEGER) || CAST(age BETWEEN 18 AND 70 AS INTEGER) FROM players");
     EXPECT_EQ(profile, std::vector<std::string>{"robo|1111"});
     EXPECT_EQ(robo.Terminate(), 0);
 }

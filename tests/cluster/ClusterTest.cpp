@@ -1,5 +1,5 @@
-// One game across three nodes, for real: redis-server, HAProxy in front, three vantix-server
-// nodes on one shared store, players through the balancer. They all see one game; messages,
+// One game across three nodes, for real: redis-server, PostgreSQL, HAProxy in front, three
+// vantix-server nodes on the one store, players through the balancer. They all see one game; messages,
 // the player list and peeks cross nodes; the game survives the death of the clock's node, of
 // another node (whose players come back with their scores) and a restart of Redis.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "tests/server/support/Fixtures.h"
 #include "tests/server/support/HaproxyProcess.h"
 #include "tests/server/support/HonestPlayer.h"
+#include "tests/server/support/PostgresProcess.h"
 #include "tests/server/support/RedisProcess.h"
 #include "tests/server/support/ServerProcess.h"
 
@@ -31,7 +32,7 @@ class Cluster : public testing::Test {
 protected:
     void SetUp() override
     {
-        PrepareStore(db, 60);
+        PrepareStore(store, 60);
         for (int i = 0; i < kNodes; ++i)
             StartNode(i);
         std::vector<HaproxyNode> backends;
@@ -42,31 +43,31 @@ protected:
 
     void StartNode(int i)
     {
-        nodes[i] = std::make_unique<ServerProcess>(dir.Path("node" + std::to_string(i) + ".log"),
-                                                   std::vector<std::string>{"--db",
-                                                                            db,
-                                                                            "--address",
-                                                                            NodeAddress(i),
-                                                                            "--cluster",
-                                                                            redis.Url(),
-                                                                            "--node",
-                                                                            "n" + std::to_string(i),
-                                                                            "--status-port",
-                                                                            "8080",
-                                                                            "--status-address",
-                                                                            NodeAddress(i),
-                                                                            "--proxy-protocol",
-                                                                            "127.0.0.1",
-                                                                            "--question-seconds",
-                                                                            kQuestionSeconds,
-                                                                            "--settle-seconds",
-                                                                            "1",
-                                                                            "--game-pause-seconds",
-                                                                            "3",
-                                                                            "--first-game-pause-seconds",
-                                                                            "2",
-                                                                            "--questions-per-game",
-                                                                            std::to_string(kQuestions)});
+        const std::vector<std::string> options = {"--store",
+                                                  store.Url(),
+                                                  "--address",
+                                                  NodeAddress(i),
+                                                  "--cluster",
+                                                  redis.Url(),
+                                                  "--node",
+                                                  "n" + std::to_string(i),
+                                                  "--status-port",
+                                                  "8080",
+                                                  "--status-address",
+                                                  NodeAddress(i),
+                                                  "--proxy-protocol",
+                                                  "127.0.0.1",
+                                                  "--question-seconds",
+                                                  kQuestionSeconds,
+                                                  "--settle-seconds",
+                                                  "1",
+                                                  "--game-pause-seconds",
+                                                  "3",
+                                                  "--first-game-pause-seconds",
+                                                  "2",
+                                                  "--questions-per-game",
+                                                  std::to_string(kQuestions)};
+        nodes[i] = std::make_unique<ServerProcess>(dir.Path("node" + std::to_string(i) + ".log"), options);
     }
 
     // Players through the balancer, once it finds the nodes ready.
@@ -123,12 +124,13 @@ protected:
 
     std::int64_t StoredScore(const std::string& name)
     {
-        return CountRows(
-            db, "SELECT r.score FROM results r JOIN players p ON p.id = r.player_id WHERE p.name = '" + name + "'");
+        return store.Count("SELECT r.score FROM results r JOIN players p ON p.id = r.player_id WHERE p.name = '" +
+                           name + "'");
     }
 
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    PostgresProcess postgres;
+    TestStore store{postgres};
     RedisProcess redis{dir.Path(""), 6379};
     std::unique_ptr<ServerProcess> nodes[kNodes];
     std::unique_ptr<HaproxyProcess> haproxy;
@@ -213,12 +215,11 @@ TEST_F(Cluster, ThreeNodesPlayOneGame)
         player->Settle();
     }
     EXPECT_EQ(winners.size(), 1u);
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM games"), 1);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM games"), 1);
     for (const auto& player : players)
         EXPECT_EQ(StoredScore(player->name), player->Shown()) << player->name;
-    EXPECT_EQ(CountRows(db,
-                        "SELECT count(*) FROM results r JOIN players p ON p.id = r.player_id "
-                        "WHERE p.name LIKE 'Bot%'"),
+    EXPECT_EQ(store.Count("SELECT count(*) FROM results r JOIN players p ON p.id = r.player_id "
+                          "WHERE p.name LIKE 'Bot%'"),
               3);
 }
 
@@ -247,8 +248,8 @@ TEST_F(Cluster, TheGameGoesOnWhenTheClocksNodeDies)
     EXPECT_LT(next - killed, 10s) << "another node takes the clock within seconds";
     for (const auto& player : players)
         player->client().Await<wire::to_client::EndGame>(60s);
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM games"), 1) << "stored once";
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM results"), 6);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM games"), 1) << "stored once";
+    EXPECT_EQ(store.Count("SELECT count(*) FROM results"), 6);
     EXPECT_GE(ClockNode(), 0);
     EXPECT_NE(ClockNode(), clock);
 }
@@ -292,7 +293,7 @@ TEST_F(Cluster, PlayersOfADeadNodeComeBackWithTheirScores)
         player->client().Await<wire::to_client::EndGame>(30s);
         player->Settle();
     }
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM games"), 1);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM games"), 1);
     for (const auto& player : players)
         EXPECT_EQ(StoredScore(player->name), player->score) << player->name << ", node " << victim << " died";
 }
@@ -310,7 +311,7 @@ TEST_F(Cluster, TheGameGoesOnWhenRedisRestarts)
             player->OnQuestion(player->client().Await<wire::to_client::Question>(30s));
     for (const auto& player : players)
         player->client().Await<wire::to_client::EndGame>(30s);
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM games"), 1);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM games"), 1);
     for (int i = 0; i < kNodes; ++i) {
         const std::string log = nodes[i]->Log();
         EXPECT_TRUE(nodes[i]->WaitForLog("redis: back after")) << log;

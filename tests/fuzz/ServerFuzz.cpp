@@ -28,7 +28,7 @@
 #include "server/PasswordHasher.h"
 #include "server/QuestionBank.h"
 #include "server/Server.h"
-#include "server/Store.h"
+#include "server/store/SqliteStore.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ public:
         PasswordHasher::Initialise(PasswordHasher::kCheapest);
         const std::string path = directory_ + "/template.db";
         {
-            Store store(path);
+            SqliteStore store(path);
             Fill(store);
         }
         std::ifstream in(path, std::ios::binary);
@@ -145,7 +145,12 @@ void CheckReadable(const std::string& bytes)
 
 class Run {
 public:
-    explicit Run(const std::string& store) : store_(store), work_(loop_, 0, store) { server_.Start(); }
+    explicit Run(const std::string& store)
+        : work_(
+              loop_, 0, [store] { return std::make_unique<SqliteStore>(store); }, log_, metrics_)
+    {
+        server_.Start();
+    }
 
     void Feed(ConnectionId id, const char* bytes, std::size_t size)
     {
@@ -191,7 +196,7 @@ private:
     }
 
     // What the I/O threads would do now: run what is ready on the owner's loop (password
-    // checks and store writes run there, in order), hand over each client's next batch, and
+    // checks and store reads and writes run there, in order), hand over each client's next batch, and
     // tell the owner of the connections it closed, on a later turn.
     void Pump()
     {
@@ -222,12 +227,11 @@ private:
     const ServeSettings settings_ = FastGame();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> logFile_{std::fopen("/dev/null", "w"), &std::fclose};
     EventLog log_{logFile_.get()};
-    Store store_;
+    Metrics metrics_;
     BackgroundWork work_;
     Clients clients_;
-    Metrics metrics_;
     LocalRoom room_{loop_, settings_, work_, log_};
-    Server server_{loop_, settings_, store_, log_, work_, clients_, metrics_, room_};
+    Server server_{loop_, settings_, log_, work_, clients_, metrics_, room_};
     std::array<bool, kClients> reaped_{};
     int steps_ = 0;
 };

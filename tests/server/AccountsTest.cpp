@@ -12,14 +12,14 @@ class Accounts : public testing::Test {
 protected:
     void SetUp() override
     {
-        PrepareStore(db, 20);
-        server = std::make_unique<ServerProcess>(dir.Path("log"), std::vector<std::string>{"--db", db});
+        PrepareStore(store, 20);
+        server = std::make_unique<ServerProcess>(dir.Path("log"), std::vector<std::string>{"--store", store.Url()});
     }
 
     void Restart(const std::vector<std::string>& more)
     {
         server.reset();
-        std::vector<std::string> options = {"--db", db};
+        std::vector<std::string> options = {"--store", store.Url()};
         options.insert(options.end(), more.begin(), more.end());
         server = std::make_unique<ServerProcess>(dir.Path("log2"), options);
     }
@@ -53,7 +53,7 @@ protected:
     }
 
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
     std::unique_ptr<ServerProcess> server;
 };
 
@@ -62,13 +62,13 @@ TEST_F(Accounts, RegistrationIsStoredAndOutlivesARestart)
     RegisterAndLeave("ann", "pa55 word");
     EXPECT_TRUE(server->WaitForLog("registration \"ann\" from 127.0.0.1:"));
     EXPECT_TRUE(server->WaitForLog(": account created and logged in"));
-    const auto hash = QueryStore(db, "SELECT password_hash FROM players WHERE name = 'ann'");
+    const auto hash = store.Query("SELECT password_hash FROM players WHERE name = 'ann'");
     ASSERT_EQ(hash.size(), 1u);
     EXPECT_EQ(hash[0].rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << hash[0];
     EXPECT_EQ(hash[0].find("pa55"), std::string::npos);
 
     EXPECT_EQ(server->Terminate(), 0);
-    server = std::make_unique<ServerProcess>(dir.Path("log2"), std::vector<std::string>{"--db", db});
+    server = std::make_unique<ServerProcess>(dir.Path("log2"), std::vector<std::string>{"--store", store.Url()});
     WireClient again;
     again.Login("ANN", "pa55 word");  // names are not case-sensitive
     EXPECT_TRUE(server->WaitForLog("login \"ANN\" from 127.0.0.1:"));
@@ -108,7 +108,7 @@ TEST_F(Accounts, TheFormReopensUntilTheNameCanBeUsed)
     EXPECT_TRUE(server->WaitForLog("registration \"Ann\" from 127.0.0.1:"));
     EXPECT_TRUE(server->WaitForLog("the name is taken, answered GETPLAYER"));
     EXPECT_TRUE(server->WaitForLog("refused, the name is reserved, answered GETPLAYER"));
-    EXPECT_EQ(QueryStore(db, "SELECT name || '|' || clean_name || '|' || city_state FROM players ORDER BY id"),
+    EXPECT_EQ(store.Query("SELECT name || '|' || clean_name || '|' || city_state FROM players ORDER BY id"),
               (std::vector<std::string>{"ann|Clean Name|Springfield, IL", "bob2|Bob Two|Z\xC3\xBCrich"}));
 }
 
@@ -169,7 +169,7 @@ TEST_F(Accounts, AnAddressMakesABoundedNumberOfAccountsPerHour)
         EXPECT_TRUE(client.ClosedWithin(10s)) << name;
     }
     RegisterAndLeave("ed", "pw", "127.0.0.2");
-    EXPECT_EQ(QueryStore(db, "SELECT name FROM players ORDER BY name"), (std::vector<std::string>{"ann", "bob", "ed"}));
+    EXPECT_EQ(store.Query("SELECT name FROM players ORDER BY name"), (std::vector<std::string>{"ann", "bob", "ed"}));
     EXPECT_EQ(Count(server->Log(), "address 127.0.0.1: 2 new accounts within an hour;"), 1) << server->Log();
 }
 

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/Store.h"
 #include "tests/server/support/Fixtures.h"
 #include "tests/server/support/ServerProcess.h"
 #include "tests/server/support/WireClient.h"
@@ -15,10 +14,10 @@ using namespace server_test;
 TEST(AdminCommands, ImportTakesAWholeBankOrNothing)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
     const std::string bad = dir.Path("bad.tsv");
     WriteFile(bad, FixtureBank(3) + "GEO\tOnly four?\ta\tb\tc\n");
-    const CommandResult refused = ServerProcess::Run({"import", bad, "--db", db});
+    const CommandResult refused = ServerProcess::Run({"import", bad, "--store", store.Url()});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err, bad +
                                ":6: expected 7 or 8 tab-separated fields, found 5\nvantix-server: nothing imported; 1 "
@@ -26,28 +25,28 @@ TEST(AdminCommands, ImportTakesAWholeBankOrNothing)
 
     const std::string good = dir.Path("good.tsv");
     WriteFile(good, FixtureBank(20));
-    const CommandResult first = ServerProcess::Run({"import", good, "--db", db});
+    const CommandResult first = ServerProcess::Run({"import", good, "--store", store.Url()});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "imported 20 questions, changed the difficulty of 0, skipped 0 already stored\n");
-    EXPECT_EQ(ServerProcess::Run({"import", good, "--db", db}).out,
+    EXPECT_EQ(ServerProcess::Run({"import", good, "--store", store.Url()}).out,
               "imported 0 questions, changed the difficulty of 0, skipped 20 already stored\n");
     WriteFile(good, FixtureBank(21, "H"));
-    EXPECT_EQ(ServerProcess::Run({"import", good, "--db", db}).out,
+    EXPECT_EQ(ServerProcess::Run({"import", good, "--store", store.Url()}).out,
               "imported 1 questions, changed the difficulty of 20, skipped 0 already stored\n");
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved' AND difficulty = 'H'"), 21);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM questions WHERE status = 'approved' AND difficulty = 'H'"), 21);
 }
 
 TEST(AdminCommands, PlayersListsTheAccounts)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 5);
+    const TestStore store{dir};
+    PrepareStore(store, 5);
     {
-        ServerProcess server(dir.Path("log"), {"--db", db});
+        ServerProcess server(dir.Path("log"), {"--store", store.Url()});
         WireClient client;
         client.Register({"ann", "pw"});
     }
-    const CommandResult players = ServerProcess::Run({"players", "--db", db});
+    const CommandResult players = ServerProcess::Run({"players", "--store", store.Url()});
     EXPECT_EQ(players.status, 0);
     std::istringstream lines(players.out);
     std::string header, ann, total;
@@ -66,52 +65,52 @@ TEST(AdminCommands, AFreshStoreGetsTheBuiltInBank)
     for (std::string line; std::getline(file, line);)
         questions += !line.empty() && line[0] != '#';
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    ServerProcess server(dir.Path("log"), {"--db", db});
+    const TestStore store{dir};
+    ServerProcess server(dir.Path("log"), {"--store", store.Url()});
     EXPECT_TRUE(server.WaitForLog("the store held no questions: imported " + std::to_string(questions) +
                                   " from the built-in bank"))
         << server.Log();
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions WHERE status = 'approved'"), questions);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM questions WHERE status = 'approved'"), questions);
     server.Terminate();
 
     // As if an older program had filled it: two questions missing, one marked otherwise.
-    ChangeStore(db,
-                "DELETE FROM questions WHERE id IN (3, 400);"
-                "UPDATE questions SET difficulty = CASE difficulty WHEN 'H' THEN 'E' ELSE 'H' END WHERE id = 7");
-    ServerProcess newer(dir.Path("log2"), {"--db", db});
+    store.Change(
+        "DELETE FROM questions WHERE id IN (3, 400);"
+        "UPDATE questions SET difficulty = CASE difficulty WHEN 'H' THEN 'E' ELSE 'H' END WHERE id = 7");
+    ServerProcess newer(dir.Path("log2"), {"--store", store.Url()});
     EXPECT_TRUE(newer.WaitForLog("imported 2 new questions of the built-in bank, changed the difficulty of 1"))
         << newer.Log();
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions"), questions);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM questions"), questions);
 }
 
 TEST(AdminCommands, AStoreOfTheOperatorsOwnBankIsLeftAsItIs)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 20);
-    ServerProcess server(dir.Path("log"), {"--db", db});
+    const TestStore store{dir};
+    PrepareStore(store, 20);
+    ServerProcess server(dir.Path("log"), {"--store", store.Url()});
     server.Terminate();
     EXPECT_EQ(server.Log().find("built-in bank"), std::string::npos) << server.Log();
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM questions"), 20);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM questions"), 20);
 }
 
 TEST(AdminCommands, QuestionsListsTheFiguresAndRetireKeepsThem)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
     {
-        server::Store store(db);
-        store.ImportQuestions(server::QuestionBank::Parse(FixtureBank(10, "EMH")).questions);
+        const auto opened = store.Open();
+        opened->ImportQuestions(server::QuestionBank::Parse(FixtureBank(10, "EMH")).questions);
         server::NewAccount ann;
         ann.name = "ann";
         std::int64_t id = 0;
-        store.CreateAccount(ann, id);
+        opened->CreateAccount(ann, id);
         // Question 7 is marked easy, but fewer than two in five get it right.
-        store.RecordGame(
+        opened->RecordGame(
             {"2024-05-01", "2024-05-01 10:00:00", 3, {{id, 100, 1.0}}, {{2, 60, 30}, {7, 80, 30}, {1, 10, 1}}});
     }
     const auto run = [&](std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--db", db});
+        arguments.insert(arguments.end(), {"--store", store.Url()});
         return ServerProcess::Run(arguments);
     };
     const std::string heading = "    id  cat  mark  plays  asked    last  answered  right  share  question\n";

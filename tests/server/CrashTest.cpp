@@ -15,10 +15,10 @@ using namespace server_test;
 TEST(Crash, KilledDuringAGameTheStoreKeepsEveryAccountAndFinishedGame)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 20);
+    const TestStore store{dir};
+    PrepareStore(store, 20);
     {
-        ServerProcess server(dir.Path("log"), FastGame(db, 2));
+        ServerProcess server(dir.Path("log"), FastGame(store, 2));
         WireClient ann, bob;
         ann.Register({"ann", "pw"});
         bob.Register({"bob", "pw"});
@@ -30,11 +30,13 @@ TEST(Crash, KilledDuringAGameTheStoreKeepsEveryAccountAndFinishedGame)
         ann.Await<wire::to_client::RecPeek>();
         server.Kill();
     }
-    EXPECT_EQ(QueryStore(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-    EXPECT_EQ(QueryStore(db, "SELECT name FROM players ORDER BY name"), (std::vector<std::string>{"ann", "bob"}));
-    EXPECT_EQ(QueryStore(db, "SELECT count(*) || ' ' || sum(score) FROM results"), std::vector<std::string>{"2 1000"});
+    if (store.Kind() == TestStore::Engine::Sqlite) {  // the file a killed writer left
+        EXPECT_EQ(store.Query("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
+    EXPECT_EQ(store.Query("SELECT name FROM players ORDER BY name"), (std::vector<std::string>{"ann", "bob"}));
+    EXPECT_EQ(store.Query("SELECT count(*) || ' ' || sum(score) FROM results"), std::vector<std::string>{"2 1000"});
 
-    ServerProcess restarted(dir.Path("log2"), FastGame(db, 2));
+    ServerProcess restarted(dir.Path("log2"), FastGame(store, 2));
     WireClient ann;
     ann.Login("ann", "pw");
     ann.Send(wire::to_server::SendProfile{"ann"});
@@ -46,12 +48,12 @@ TEST(Crash, KilledDuringAGameTheStoreKeepsEveryAccountAndFinishedGame)
 TEST(Crash, AnAccountThatWasServedSurvivesAKillAtAnyMoment)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 20);
+    const TestStore store{dir};
+    PrepareStore(store, 20);
     std::mt19937 random(12345);
     int served = 0;
     for (int round = 0; round < 5; ++round) {
-        ServerProcess server(dir.Path("log" + std::to_string(round)), {"--db", db});
+        ServerProcess server(dir.Path("log" + std::to_string(round)), {"--store", store.Url()});
         constexpr int kClients = 6;
         std::atomic<bool> registered[kClients] = {};
         std::vector<std::thread> clients;
@@ -72,12 +74,14 @@ TEST(Crash, AnAccountThatWasServedSurvivesAKillAtAnyMoment)
         for (std::thread& client : clients)
             client.join();
 
-        ASSERT_EQ(QueryStore(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << "round " << round;
+        if (store.Kind() == TestStore::Engine::Sqlite) {
+            ASSERT_EQ(store.Query("PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << "round " << round;
+        }
         for (int i = 0; i < kClients; ++i)
             if (registered[i]) {
                 ++served;
                 const std::string name = "p" + std::to_string(round) + "_" + std::to_string(i);
-                EXPECT_EQ(CountRows(db, "SELECT count(*) FROM players WHERE name = '" + name + "'"), 1) << name;
+                EXPECT_EQ(store.Count("SELECT count(*) FROM players WHERE name = '" + name + "'"), 1) << name;
             }
     }
     EXPECT_GT(served, 0) << "no registration finished before a kill, so nothing was checked";

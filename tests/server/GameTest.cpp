@@ -36,9 +36,9 @@ std::string Today()
 TEST(Game, ThreePlayersPlayAWholeGame)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 20);
-    ServerProcess server(dir.Path("log"), FastGame(db, 15));
+    const TestStore store{dir};
+    PrepareStore(store, 20);
+    ServerProcess server(dir.Path("log"), FastGame(store, 15));
 
     HonestPlayer ann("ann"), bob("bob"), cy("cy");
     HonestPlayer* players[] = {&ann, &bob, &cy};
@@ -128,19 +128,19 @@ TEST(Game, ThreePlayersPlayAWholeGame)
     EXPECT_EQ(hall, (wire::to_client::Hall{expectedList, expectedList}));
 
     EXPECT_TRUE(server.WaitForLog("game 1 finished with 3 players, stored as #1; winner \"bob\" with 15000"));
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM results WHERE game_id = 1"), 3);
+    EXPECT_EQ(store.Count("SELECT count(*) FROM results WHERE game_id = 1"), 3);
     EXPECT_EQ(server.Terminate(), 0);
 }
 
 TEST(Game, ForgedScoresCannotRaiseAPlayer)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 20);
+    const TestStore store{dir};
+    PrepareStore(store, 20);
     // Ten times the client's pace, trusting an answer's own time for 50 ms of network delay.
     ServerProcess server(dir.Path("log"),
-                         {"--db", db, "--question-seconds", "3", "--settle-seconds", "0.3", "--game-pause-seconds",
-                          "0.5", "--questions-per-game", "2", "--latency-allowance", "0.05"});
+                         {"--store", store.Url(), "--question-seconds", "3", "--settle-seconds", "0.3",
+                          "--game-pause-seconds", "0.5", "--questions-per-game", "2", "--latency-allowance", "0.05"});
     WireClient mallory;
     mallory.Register({"mallory", "pw"});
 
@@ -170,11 +170,11 @@ namespace {
 TEST(Game, TheFirstGameCanHaveAShorterPauseThanTheOthers)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 5);
-    ServerProcess server(dir.Path("log"),
-                         {"--db", db, "--question-seconds", "0.3", "--settle-seconds", "0.1", "--game-pause-seconds",
-                          "600", "--first-game-pause-seconds", "0.2", "--questions-per-game", "1"});
+    const TestStore store{dir};
+    PrepareStore(store, 5);
+    ServerProcess server(dir.Path("log"), {"--store", store.Url(), "--question-seconds", "0.3", "--settle-seconds",
+                                           "0.1", "--game-pause-seconds", "600", "--first-game-pause-seconds", "0.2",
+                                           "--questions-per-game", "1"});
     WireClient ann;
     ann.Register({"ann", "pw"});
     EXPECT_EQ(ann.Await<wire::to_client::Question>(5s).questionNumber, 1);
@@ -186,11 +186,11 @@ TEST(Game, TheFirstGameCanHaveAShorterPauseThanTheOthers)
 TEST(Game, TheTopTenAskedAsAQuestionEndsCountsIt)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 5);
+    const TestStore store{dir};
+    PrepareStore(store, 5);
     ServerProcess server(dir.Path("log"),
-                         {"--db", db, "--question-seconds", "0.5", "--settle-seconds", "3", "--latency-allowance", "1",
-                          "--game-pause-seconds", "0.2", "--questions-per-game", "2"});
+                         {"--store", store.Url(), "--question-seconds", "0.5", "--settle-seconds", "3",
+                          "--latency-allowance", "1", "--game-pause-seconds", "0.2", "--questions-per-game", "2"});
     HonestPlayer ann("ann");
     ann.OnQuestion(ann.client().Await<wire::to_client::Question>());
     const auto received = std::chrono::steady_clock::now();
@@ -217,11 +217,11 @@ namespace {
 TEST(Game, AsksEasyFirstDrawsWhatWasNotAskedAndCountsTheAnswers)
 {
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
     const std::string bank = dir.Path("bank.tsv");
     WriteFile(bank, FixtureBank(12, "HME"));  // question N is hard, medium or easy as N % 3 is 1, 2 or 0
-    ASSERT_EQ(ServerProcess::Run({"import", bank, "--db", db}).status, 0);
-    ServerProcess server(dir.Path("log"), FastGame(db, 6));
+    ASSERT_EQ(ServerProcess::Run({"import", bank, "--store", store.Url()}).status, 0);
+    ServerProcess server(dir.Path("log"), FastGame(store, 6));
     HonestPlayer ann("ann"), bob("bob");
 
     std::map<int, std::string> expected;  // the listing's figures of each question asked: asked, answered, right
@@ -244,7 +244,7 @@ TEST(Game, AsksEasyFirstDrawsWhatWasNotAskedAndCountsTheAnswers)
         << marks;
     ann.client().Await<wire::to_client::Question>();  // the next game's draw is in the store
 
-    const CommandResult listed = ServerProcess::Run({"questions", "--db", db});
+    const CommandResult listed = ServerProcess::Run({"questions", "--store", store.Url()});
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::istringstream lines(listed.out);
     std::string line;

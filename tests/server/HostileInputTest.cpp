@@ -37,9 +37,9 @@ TEST_P(HostileInput, ClosesOnlyTheOffendingConnection)
 {
     const HostileRow& row = GetParam();
     TempDir dir;
-    const std::string db = dir.Path("store.db");
-    PrepareStore(db, 20);
-    auto options = FastGame(db, 3);
+    const TestStore store{dir};
+    PrepareStore(store, 20);
+    auto options = FastGame(store, 3);
     options.insert(options.end(), {"--incomplete-seconds", "1", "--registration-seconds", "1"});
     ServerProcess server(dir.Path("log"), options);
     WireClient ann, bob;
@@ -65,8 +65,10 @@ TEST_P(HostileInput, ClosesOnlyTheOffendingConnection)
         player->Await<wire::to_client::Question>();  // one sent after the offence
     }
     EXPECT_EQ(server.Log().find("error:"), std::string::npos) << server.Log();
-    EXPECT_EQ(QueryStore(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-    EXPECT_EQ(CountRows(db, "SELECT count(*) FROM players"), row.logsInFirst ? 3 : 2);
+    if (store.Kind() == TestStore::Engine::Sqlite) {
+        EXPECT_EQ(store.Query("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
+    EXPECT_EQ(store.Count("SELECT count(*) FROM players"), row.logsInFirst ? 3 : 2);
     EXPECT_EQ(server.Terminate(), 0);
 }
 

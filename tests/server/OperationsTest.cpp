@@ -48,15 +48,15 @@ std::string Get(const std::string& path, int* status = nullptr)
 
 class Operations : public testing::Test {
 protected:
-    void SetUp() override { PrepareStore(db, 20); }
+    void SetUp() override { PrepareStore(store, 20); }
 
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
 };
 
 TEST_F(Operations, ATrustedProxyNamesThePlayerOthersAreThemselves)
 {
-    ServerProcess server(dir.Path("log"), {"--db", db, "--proxy-protocol", "127.0.0.2"});
+    ServerProcess server(dir.Path("log"), {"--store", store.Url(), "--proxy-protocol", "127.0.0.2"});
 
     WireClient proxied(2, 0, "127.0.0.2");
     proxied.SendBytes(ProxyHeaderFor203_0_113_9());
@@ -77,7 +77,7 @@ TEST_F(Operations, ATrustedProxyNamesThePlayerOthersAreThemselves)
 
 TEST_F(Operations, PlayersReachTheNodeThroughHaproxyWithTheirOwnAddress)
 {
-    ServerProcess server(dir.Path("log"), {"--db", db, "--port", "2002", "--proxy-protocol", "127.0.0.1",
+    ServerProcess server(dir.Path("log"), {"--store", store.Url(), "--port", "2002", "--proxy-protocol", "127.0.0.1",
                                            "--status-port", std::to_string(kStatusPort)});
     HaproxyProcess haproxy(dir.Path(""), "127.0.0.1", 2, {{"127.0.0.1:2002", kStatusPort}});
 
@@ -100,7 +100,7 @@ TEST_F(Operations, PlayersReachTheNodeThroughHaproxyWithTheirOwnAddress)
 TEST_F(Operations, TheStatusPortAnswersChecksAndCountsWhatHappens)
 {
     ServerProcess server(dir.Path("log"), [&] {
-        auto options = FastGame(db, 3);
+        auto options = FastGame(store, 3);
         options.insert(options.end(), {"--status-port", std::to_string(kStatusPort)});
         return options;
     }());

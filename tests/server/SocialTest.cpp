@@ -14,14 +14,14 @@ class Social : public testing::Test {
 protected:
     void Start(int questions, const std::vector<std::string>& more = {})
     {
-        PrepareStore(db, questions);
-        auto options = FastGame(db, 3);
+        PrepareStore(store, questions);
+        auto options = FastGame(store, 3);
         options.insert(options.end(), more.begin(), more.end());
         server = std::make_unique<ServerProcess>(dir.Path("log"), options);
     }
 
     TempDir dir;
-    const std::string db = dir.Path("store.db");
+    const TestStore store{dir};
     std::unique_ptr<ServerProcess> server;
 };
 
@@ -92,6 +92,25 @@ TEST_F(Social, ProfilesShowWhatWasRegistered)
     EXPECT_EQ(ann.Await<wire::to_client::RecProfile>(), wire::to_client::RecProfile{});
 }
 
+// Answers that wait for the store and answers that do not come in the order they were asked
+// for, also from one write of many requests.
+TEST_F(Social, AnswersComeInTheOrderOfTheRequests)
+{
+    Start(20);
+    WireClient cy, ann;
+    cy.Register({"cy", "pw"});
+    ann.Register({"ann", "pw"});
+    using namespace wire::to_server;
+    ann.SendBytes(wire::Encode(SendProfile{"cy"}) + wire::Encode(TopTen{}) + wire::Encode(Hall{}) +
+                  wire::Encode(SendProfile{"nobody"}) + wire::Encode(PlayerList{}) + wire::Encode(Hall{}));
+    std::vector<std::string> words;
+    for (wire::ToClient message; words.size() < 6 && ann.Next(message, 10s);)
+        if (!std::holds_alternative<wire::to_client::Question>(message) &&
+            !std::holds_alternative<wire::to_client::EndGame>(message))
+            words.emplace_back(wire::Word(message));
+    EXPECT_EQ(words, (std::vector<std::string>{"RECPROFILE", "TOPTEN", "HALL", "RECPROFILE", "PLAYMESS", "HALL"}));
+}
+
 TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
 {
     Start(2, {"--game-pause-seconds", "3"});
@@ -121,17 +140,17 @@ TEST_F(Social, SubmittedQuestionsArePlayedOnlyOnceApproved)
     };
     EXPECT_EQ(playedTexts(), (std::set<std::string>{"Question 1?", "Question 2?"}));
 
-    const CommandResult listed = ServerProcess::Run({"review", "--db", db});
+    const CommandResult listed = ServerProcess::Run({"review", "--store", store.Url()});
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_NE(listed.out.find("#3  from ann  at "), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("  Is this new?\n  * 1. Yes\n    2. No\n"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("2 questions wait for review"), std::string::npos) << listed.out;
 
-    const CommandResult halfDone = ServerProcess::Run({"review", "approve", "4", "GEO", "--db", db});
+    const CommandResult halfDone = ServerProcess::Run({"review", "approve", "4", "GEO", "--store", store.Url()});
     EXPECT_EQ(halfDone.status, 1);
     EXPECT_EQ(halfDone.err, "vantix-server: question 4 not approved: answer 3 was left empty\n");
-    EXPECT_EQ(ServerProcess::Run({"review", "reject", "4", "--db", db}).out, "question 4 rejected\n");
-    const CommandResult approved = ServerProcess::Run({"review", "approve", "3", "GEO", "--db", db});
+    EXPECT_EQ(ServerProcess::Run({"review", "reject", "4", "--store", store.Url()}).out, "question 4 rejected\n");
+    const CommandResult approved = ServerProcess::Run({"review", "approve", "3", "GEO", "--store", store.Url()});
     EXPECT_EQ(approved.status, 0) << approved.err;
     EXPECT_EQ(approved.out, "question 3 approved; it is played from the next game on\n");
 

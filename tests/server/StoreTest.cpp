@@ -1,19 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "server/LocalDate.h"
-#include "server/Store.h"
+#include "server/store/SqlStore.h"
 #include "tests/server/support/Fixtures.h"
 #include "tests/server/support/ServerProcess.h"
+#include "tests/server/support/TestStore.h"
 
 namespace {
 
 using namespace server;
 
+// Each test on a store of the engine this run tests: SQLite, or PostgreSQL as postgres.*.
 class StoreTest : public testing::Test {
 protected:
     std::int64_t AddAccount(const std::string& name)
@@ -28,7 +31,9 @@ protected:
     }
 
     server_test::TempDir dir;
-    Store store{dir.Path("store.db")};
+    server_test::TestStore testStore{dir};
+    const std::unique_ptr<SqlStore> opened = testStore.Open();
+    SqlStore& store = *opened;
 };
 
 TEST_F(StoreTest, NamesAreUniqueWithoutRegardToCase)
@@ -42,6 +47,17 @@ TEST_F(StoreTest, NamesAreUniqueWithoutRegardToCase)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, "Ann");
     EXPECT_FALSE(store.FindAccount("Anne"));
+
+    // Only ASCII letters fold, on both engines, so that a store moves between them unchanged.
+    const std::int64_t upper = AddAccount("\xC3\x9Cnal");  // Ünal
+    const std::int64_t lower = AddAccount("\xC3\xBCNAL");  // üNAL
+    EXPECT_NE(upper, lower);
+    EXPECT_EQ(store.FindAccount("\xC3\x9CNAL")->id, upper);
+    EXPECT_EQ(store.FindAccount("\xC3\xBCnal")->id, lower);
+    std::vector<std::string> listed;
+    for (const AccountSummary& account : store.ListAccounts())
+        listed.push_back(account.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Ann", "\xC3\x9Cnal", "\xC3\xBCNAL"}));
 }
 
 TEST_F(StoreTest, RecordedGamesMakeTheProfileTotals)
@@ -103,7 +119,9 @@ TEST_F(StoreTest, SubmissionsArePlayedOnlyOnceApproved)
     const std::int64_t unfinished = submit("Unfinished?", {"a", "b", "None given", "None given", "None given"}, 1);
     const std::int64_t bad = submit("Bad one?", {"a", "b", "c", "d", "e"}, 1);
     const std::int64_t uncategorised = submit("No category?", {"a", "b", "c", "d", "e"}, 5);
-    EXPECT_EQ(store.CountPendingBy(ann), 5);
+    EXPECT_EQ(store.SubmitQuestion({ann, "Sixth?", {"a", "b", "c", "d", "e"}, 1}, 5), 0)
+        << "five wait for review already";
+    EXPECT_EQ(store.ListPending().size(), 5u);
 
     const auto drawnTexts = [&] {
         std::set<std::string> texts;
@@ -251,7 +269,9 @@ TEST(StoreDraw, NoQuestionComesBackWithin150GamesOfA2500QuestionBank)
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         server_test::TempDir dir;
-        Store store(dir.Path("store.db"));
+        const server_test::TestStore testStore(dir);
+        const std::unique_ptr<SqlStore> opened = testStore.Open();
+        SqlStore& store = *opened;
         std::vector<BankQuestion> bank;
         for (std::size_t c = 0; c < 5; ++c)
             for (int i = 0; i < shape.perCategory[c]; ++i)
@@ -286,68 +306,159 @@ TEST(StoreDraw, NoQuestionComesBackWithin150GamesOfA2500QuestionBank)
     }
 }
 
-// Every row that a store of schema 1 (tests/server/data/store-v1.db, made by that version's
-// Store) holds, as text.
-std::vector<std::string> RowsOfSchemaOne(const std::string& path)
+TEST_F(StoreTest, AStoreOfALaterVersionIsLeftAlone)
+{
+    const bool sqlite = testStore.Kind() == server_test::TestStore::Engine::Sqlite;
+    // One step past the schema this program knows.
+    testStore.Change(sqlite ? "PRAGMA user_version = 4" : "UPDATE vantix_schema SET version = 2");
+    try {
+        testStore.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const StoreError& error) {
+        EXPECT_EQ(error.what(), std::string("the store was made by a later version of vantix-server ") +
+                                    (sqlite ? "(schema 4, this one knows 3)" : "(schema 2, this one knows 1)"));
+    }
+}
+
+TEST_F(StoreTest, AGameRecordedAgainUnderItsKeyIsStoredOnce)
+{
+    const std::int64_t ann = AddAccount("ann");
+    store.ImportQuestions(QuestionBank::Parse(server_test::FixtureBank(1)).questions);
+    GameRecord game{"2024-05-01", "2024-05-01 10:00:00", 1, {{ann, 700, 3.5}}, {{1, 1, 1}}, "node-a/17"};
+    const std::int64_t first = store.RecordGame(game);
+    EXPECT_EQ(testStore.Open()->RecordGame(game), first) << "the same game, recorded by another server";
+    EXPECT_EQ(store.RecordGame(game), first) << "recorded again after a lost connection";
+    game.key.clear();  // without a key, each is a game of its own
+    EXPECT_NE(store.RecordGame(game), store.RecordGame(game));
+
+    EXPECT_EQ(testStore.Query("SELECT count(*) || ' ' || sum(score) FROM results"), std::vector<std::string>{"3 2100"});
+    EXPECT_EQ(store.LoadProfile("ann")->gamesPlayed, 3);
+    EXPECT_EQ(store.ListQuestions().at(0).timesAsked, 3);
+}
+
+// Runs each of the functions on a thread of its own, all at once.
+void Together(const std::vector<std::function<void()>>& work)
+{
+    std::vector<std::thread> threads;
+    for (const auto& each : work)
+        threads.emplace_back(each);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// Three servers that share one new store: each makes its connection (the schema is made once),
+// draws a game (each draw with a number of its own, no question in two of them), and records
+// the same game under its key (stored once), all at the same time.
+TEST_F(StoreTest, ServersSharingAStoreTakeTurns)
+{
+    constexpr std::size_t kServers = 3;
+    server_test::TempDir fresh;
+    const server_test::TestStore shared(fresh);
+    std::vector<std::unique_ptr<SqlStore>> servers(kServers);
+    std::vector<std::function<void()>> work;
+    for (std::size_t i = 0; i < kServers; ++i)
+        work.push_back([&, i] { servers[i] = shared.Open(); });
+    Together(work);
+    for (const auto& server : servers)
+        ASSERT_TRUE(server);
+
+    servers[0]->ImportQuestions(QuestionBank::Parse(server_test::FixtureBank(60)).questions);
+    std::vector<std::vector<StoredQuestion>> drawn(kServers);
+    work.clear();
+    for (std::size_t i = 0; i < kServers; ++i)
+        work.push_back([&, i] { drawn[i] = servers[i]->DrawQuestions(15); });
+    Together(work);
+    std::set<std::int64_t> questions;
+    for (const auto& game : drawn)
+        for (const StoredQuestion& question : game)
+            questions.insert(question.id);
+    EXPECT_EQ(questions.size(), 45u) << "no question was drawn for two games";
+    std::map<std::int64_t, int> byDraw;
+    for (const QuestionFigures& question : servers[0]->ListQuestions())
+        ++byDraw[question.lastDrawn];
+    EXPECT_EQ(byDraw, (std::map<std::int64_t, int>{{0, 15}, {1, 15}, {2, 15}, {3, 15}}));
+
+    NewAccount account;
+    account.name = "ann";
+    std::int64_t ann = 0;
+    servers[0]->CreateAccount(account, ann);
+    const GameRecord game{"2024-05-01", "2024-05-01 10:00:00", 15, {{ann, 900, 9.0}}, {}, "the game"};
+    std::vector<std::int64_t> ids(kServers);
+    work.clear();
+    for (std::size_t i = 0; i < kServers; ++i)
+        work.push_back([&, i] { ids[i] = servers[i]->RecordGame(game); });
+    Together(work);
+    EXPECT_EQ(std::set<std::int64_t>(ids.begin(), ids.end()).size(), 1u);
+    EXPECT_EQ(shared.Count("SELECT count(*) FROM results"), 1);
+    EXPECT_EQ(servers[1]->LoadProfile("ann")->gamesPlayed, 1);
+}
+
+// Every row of the store, as text that reads the same from either engine.
+std::vector<std::string> AllRows(const server_test::TestStore& store)
 {
     std::vector<std::string> rows;
     for (const char* query :
-         {"SELECT printf('%d %s %s %s %s %s %s %s %s %s %d %d %d %s', id, name, password_hash, clean_name, city_state,"
-          " country, email, team, info, sex, age, games_played, score_total, created_at) FROM players ORDER BY id",
-          "SELECT printf('%d %s %s %s %s %s %s %s %s %d %s %s', id, status, category, question, answer1, answer2,"
-          " answer3, answer4, answer5, correct, submitted_by, created_at) FROM questions ORDER BY id",
-          "SELECT printf('%d %s %s %d %s %s', id, played_on, finished_at, questions, winner_id, winner_score)"
-          " FROM games ORDER BY id",
-          "SELECT printf('%d %d %s %d %f', game_id, player_id, played_on, score, total_time) FROM results"
-          " ORDER BY game_id, player_id"}) {
-        const auto table = server_test::QueryStore(path, query);
+         {"SELECT id || '|' || name || '|' || password_hash || '|' || clean_name || '|' || city_state || '|' ||"
+          " country || '|' || email || '|' || team || '|' || info || '|' || sex || '|' || age || '|' ||"
+          " games_played || '|' || score_total || '|' || created_at FROM players ORDER BY id",
+          "SELECT id || '|' || status || '|' || coalesce(category, '-') || '|' || question || '|' || answer1 || '|' ||"
+          " answer2 || '|' || answer3 || '|' || answer4 || '|' || answer5 || '|' || correct || '|' ||"
+          " coalesce(CAST(submitted_by AS TEXT), '-') || '|' || created_at || '|' || difficulty || '|' ||"
+          " coalesce(retired_at, '-') || '|' || coalesce(CAST(last_asked AS TEXT), '-') || '|' || times_asked || '|'"
+          " || players_answered || '|' || players_right FROM questions ORDER BY id",
+          "SELECT id || '|' || played_on || '|' || finished_at || '|' || questions || '|' ||"
+          " coalesce(CAST(winner_id AS TEXT), '-') || '|' || coalesce(CAST(winner_score AS TEXT), '-') || '|' ||"
+          " coalesce(game_key, '-') FROM games ORDER BY id",
+          "SELECT game_id || '|' || player_id || '|' || played_on || '|' || score || '|' ||"
+          " CAST(round(total_time * 1000) AS INTEGER) FROM results ORDER BY game_id, player_id"}) {
+        const auto table = store.Query(query);
         rows.insert(rows.end(), table.begin(), table.end());
     }
     return rows;
 }
 
-TEST(StoreUpgrade, AStoreOfSchemaOneGainsTheNewColumnsAndKeepsEveryRow)
+// A whole store to a SQLite file and from there to a new store of this run's engine (from
+// SQLite to PostgreSQL and back when it is PostgreSQL), through the operator's command.
+TEST_F(StoreTest, CopyMovesAWholeStoreAndNeverOverAnother)
 {
-    server_test::TempDir dir;
-    const std::string path = dir.Path("store.db");
-    std::filesystem::copy_file(std::string(VANTIX_SOURCE_DIR) + "/tests/server/data/store-v1.db", path);
-    const auto before = RowsOfSchemaOne(path);
-    ASSERT_EQ(before.size(), 2u + 9u + 2u + 3u);
-    EXPECT_EQ(server_test::QueryStore(path, "PRAGMA user_version"), std::vector<std::string>{"1"});
-    {
-        Store store(path);
-        const auto questions = store.ListQuestions();
-        ASSERT_EQ(questions.size(), 7u);  // five from a bank, two approved submissions
-        for (const QuestionFigures& question : questions) {
-            EXPECT_EQ(question.written, Difficulty::Medium);
-            EXPECT_FALSE(question.retired);
-            EXPECT_EQ(question.timesAsked, 0);
-            EXPECT_EQ(question.lastDrawn, 0);
-        }
-        EXPECT_EQ(store.DrawQuestions(15).size(), 7u);
-        EXPECT_EQ(store.LoadProfile("bob")->averageScore, 5600);
-    }
-    Store again(path);  // a store that is up to date is left as it is
-    EXPECT_EQ(RowsOfSchemaOne(path), before);
-    EXPECT_EQ(server_test::QueryStore(path, "PRAGMA user_version"), std::vector<std::string>{"2"});
-    EXPECT_EQ(server_test::CountRows(path, "SELECT count(*) FROM questions WHERE last_asked = 1"), 7);
-}
+    const std::int64_t ann = AddAccount("ann");
+    const std::int64_t bob = AddAccount("Bob");
+    store.ImportQuestions(QuestionBank::Parse(server_test::FixtureBank(6, "EMH")).questions);
+    store.DrawQuestions(3);
+    EXPECT_EQ(store.Retire(2), "");
+    EXPECT_EQ(store.Approve(store.SubmitQuestion({bob, "Approved?", {"a", "b", "c", "d", "e"}, 3}), ""), "");
+    store.SubmitQuestion({ann, "Pending?", {"a", "b", "c", "d", "None given"}, 9});
+    store.RecordGame(
+        {"2024-05-01", "2024-05-01 10:00:00", 3, {{bob, 1200, 7.25}, {ann, -100, 40.5}}, {{1, 2, 1}}, "k"});
+    store.RecordGame({"2024-05-02", "2024-05-02 10:00:00", 3, {}, {}});
+    const std::vector<std::string> before = AllRows(testStore);
+    ASSERT_EQ(before.size(), 2u + 8u + 2u + 2u);
 
-TEST(StoreUpgrade, AStoreOfALaterVersionIsLeftAlone)
-{
-    server_test::TempDir dir;
-    const std::string path = dir.Path("store.db");
-    {
-        Store store(path);
-    }
-    server_test::ChangeStore(path, "PRAGMA user_version = 3");
-    try {
-        Store store(path);
-        ADD_FAILURE() << "opened";
-    } catch (const StoreError& error) {
-        EXPECT_STREQ(error.what(),
-                     "the store was made by a later version of vantix-server (schema 3, this one knows 2)");
-    }
+    server_test::TempDir other;
+    const server_test::TestStore file(other, server_test::TestStore::Engine::Sqlite);
+    server_test::TempDir last;
+    const server_test::TestStore back(last);
+    const auto copy = [](const server_test::TestStore& from, const server_test::TestStore& to) {
+        return server_test::ServerProcess::Run({"copy", "--from", from.Url(), "--to", to.Url()});
+    };
+    const server_test::CommandResult there = copy(testStore, file);
+    EXPECT_EQ(there.status, 0) << there.err;
+    EXPECT_EQ(there.out,
+              "players               2 rows\nquestions             8 rows\ngames                 2 rows\n"
+              "results               2 rows\ncopied; each table of the copy holds as many rows as the store it came "
+              "from\n");
+    EXPECT_EQ(copy(file, back).status, 0);
+    EXPECT_EQ(AllRows(back), before);
+
+    const server_test::CommandResult over = copy(testStore, back);
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.err,
+              "vantix-server: the store to copy to holds 2 rows of players already; copy only into an empty store\n");
+    std::int64_t cy = 0;
+    NewAccount account;
+    account.name = "cy";
+    EXPECT_EQ(back.Open()->CreateAccount(account, cy), CreateOutcome::Created);
+    EXPECT_EQ(cy, 3) << "numbered on from the highest copied";
 }
 
 }  // namespace

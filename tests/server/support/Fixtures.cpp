@@ -1,7 +1,5 @@
 #include "tests/server/support/Fixtures.h"
 
-#include <sqlite3.h>
-
 #include <fstream>
 #include <stdexcept>
 
@@ -24,57 +22,16 @@ std::string FixtureBank(int count, std::string_view marks)
     return bank;
 }
 
-std::vector<std::string> QueryStore(const std::string& path, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        throw std::runtime_error("cannot open " + path);
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-        const std::string error = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        throw std::runtime_error("query " + sql + ": " + error);
-    }
-    std::vector<std::string> rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        rows.push_back(text ? text : "");
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
-}
-
-std::int64_t CountRows(const std::string& path, const std::string& sql)
-{
-    return std::stoll(QueryStore(path, sql).at(0));
-}
-
-void ChangeStore(const std::string& path, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    char* error = nullptr;
-    const bool done = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK;
-    const std::string problem = error ? error : db ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (!done)
-        throw std::runtime_error("changing " + path + ": " + problem);
-}
-
 void WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-std::vector<std::string> FastGame(const std::string& db, int questions)
+std::vector<std::string> FastGame(const TestStore& store, int questions)
 {
-    return {"--db",
-            db,
+    return {"--store",
+            store.Url(),
             "--question-seconds",
             "0.8",
             "--settle-seconds",
@@ -89,11 +46,12 @@ std::vector<std::string> FastGame(const std::string& db, int questions)
 
 namespace server_test {
 
-void PrepareStore(const std::string& db, int questions)
+void PrepareStore(const TestStore& store, int questions)
 {
-    const std::string bank = db + ".bank.tsv";
+    const TempDir dir;
+    const std::string bank = dir.Path("bank.tsv");
     WriteFile(bank, FixtureBank(questions));
-    const CommandResult imported = ServerProcess::Run({"import", bank, "--db", db});
+    const CommandResult imported = ServerProcess::Run({"import", bank, "--store", store.Url()});
     if (imported.status != 0)
         throw std::runtime_error("import failed: " + imported.err);
 }

@@ -1,10 +1,13 @@
-// Small fixtures shared by the server's tests: a question bank and a look into the store.
+// Small fixtures shared by the server's tests: a question bank, a store that holds one, and
+// the options of a fast game.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/server/support/TestStore.h"
 
 namespace server_test {
 
@@ -13,19 +16,13 @@ namespace server_test {
 // marks[(N - 1) % size] as its eighth field.
 std::string FixtureBank(int count, std::string_view marks = {});
 
-// The first column of each row of a query on the store, as text.
-std::vector<std::string> QueryStore(const std::string& path, const std::string& sql);
-std::int64_t CountRows(const std::string& path, const std::string& sql);
-// Runs statements on the store, as a tool beside the server would.
-void ChangeStore(const std::string& path, const std::string& sql);
-
 // Writes text to a file.
 void WriteFile(const std::string& path, const std::string& text);
 
-// Makes a store at db that holds the fixture bank of `questions` questions.
-void PrepareStore(const std::string& db, int questions);
+// Fills the store with the fixture bank of `questions` questions.
+void PrepareStore(const TestStore& store, int questions);
 
-// Options that run a game in a few seconds.
-std::vector<std::string> FastGame(const std::string& db, int questions);
+// Options that run a game in a few seconds on the store.
+std::vector<std::string> FastGame(const TestStore& store, int questions);
 
 }  // namespace server_test

@@ -1,12 +1,16 @@
 #include "tests/server/support/ServerProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,8 +49,39 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+std::optional<RunAs> Unprivileged()
+{
+    if (geteuid() != 0)
+        return std::nullopt;
+    const passwd* user = getpwnam("postgres");
+    if (!user)
+        throw std::runtime_error("there is no user postgres to run PostgreSQL as (apt-get install postgresql-15)");
+    return RunAs{user->pw_uid, user->pw_gid};
+}
+
+namespace {
+
+// In a forked child. A process that is root only inside a user namespace (an unprivileged
+// user's test) cannot take another user's id; it takes uid 1 in a namespace of its own instead.
+void Become(const RunAs& runAs)
+{
+    if (setgroups(0, nullptr) == 0 && setgid(runAs.gid) == 0 && setuid(runAs.uid) == 0)
+        return;
+    const auto write = [](const char* path, const char* text) {
+        const int fd = open(path, O_WRONLY);
+        const bool written = fd >= 0 && ::write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
+        close(fd);
+        return written;
+    };
+    if (unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
+        !write("/proc/self/uid_map", "1 0 1") || !write("/proc/self/gid_map", "1 0 1"))
+        _exit(126);
+}
+
+}  // namespace
+
 pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& arguments, const std::string& outPath,
-                   const std::string& errPath)
+                   const std::string& errPath, std::optional<RunAs> runAs)
 {
     std::vector<std::string> words = {binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -60,7 +95,12 @@ pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& ar
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        test_support::DieWithParent(parent);
+        if (runAs)
+            Become(*runAs);
+        test_support::DieWithParent(parent);  // after the change of user, which clears it
+        sigset_t none;                        // whatever the parent blocked
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(out, STDOUT_FILENO);

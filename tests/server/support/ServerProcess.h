@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,19 @@ struct CommandResult {
     std::string err;
 };
 
-// Starts a program with its standard output and error appended to the two files.
+// A user to run a program as, where root must not run it.
+struct RunAs {
+    uid_t uid;
+    gid_t gid;
+};
+// The user postgres when this process is root (whose files it may then give to it), nothing
+// when it is not.
+std::optional<RunAs> Unprivileged();
+
+// Starts a program with its standard output and error appended to the two files, as the user
+// runAs if one is given.
 pid_t SpawnProgram(const std::string& binary, const std::vector<std::string>& arguments, const std::string& outPath,
-                   const std::string& errPath);
+                   const std::string& errPath, std::optional<RunAs> runAs = std::nullopt);
 // Runs a program to its end.
 CommandResult RunProgram(const std::string& binary, const std::vector<std::string>& arguments);
 // The exit status of a waited-for process; 128 + the signal for one that a signal ended.

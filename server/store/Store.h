@@ -1,26 +1,32 @@
-// The server's store: accounts, the question bank with its submissions, and every finished
-// game. SQLite in WAL mode with synchronous=FULL, so that a commit survives a crash. One
-// Store is one connection and is used by one thread at a time; all text in it is UTF-8.
-// Opening a store made by an earlier version brings its schema up to date, keeping every row.
+// What the server asks of its store: accounts, the question bank with its submissions, and
+// every finished game. Two engines keep it, SQLite (SqliteStore) and PostgreSQL
+// (PostgresStore), with the same meaning; StoreAddress opens the one a --store names. One
+// Store is one connection, used by one thread at a time; all text in it is UTF-8. Opening a
+// store made by an earlier version brings its schema up to date, keeping every row.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "server/QuestionBank.h"
 
-struct sqlite3;
-
 namespace server {
 
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The store does not answer (a lost connection, a database that is down or busy): the same
+// work may succeed later.
+class StoreUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 struct Account {
@@ -121,6 +127,10 @@ struct GameRecord {
     int questions = 0;
     std::vector<GameResult> results;  // best first: the first is the winner
     std::vector<AskedQuestion> asked;
+    // Recording a game again under the same key changes nothing, so that a write retried
+    // after a lost connection, or the same game recorded by two servers, is stored once.
+    // Empty for none.
+    std::string key = {};
 };
 
 struct HallRow {
@@ -144,55 +154,47 @@ enum class CreateOutcome { Created, NameTaken };
 
 class Store {
 public:
-    explicit Store(const std::string& path);
-    ~Store();
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
+    virtual ~Store() = default;
 
-    // Reads something small; throws StoreError when the store does not answer.
-    void Ping();
+    // Reads something small; throws StoreUnavailable when the store does not answer.
+    virtual void Ping() = 0;
 
     // Accounts; names compare without regard to ASCII letter case.
-    std::optional<Account> FindAccount(const std::string& name);
-    CreateOutcome CreateAccount(const NewAccount& account, std::int64_t& id);
-    std::optional<Profile> LoadProfile(const std::string& name);
-    std::vector<AccountSummary> ListAccounts();
+    virtual std::optional<Account> FindAccount(const std::string& name) = 0;
+    virtual CreateOutcome CreateAccount(const NewAccount& account, std::int64_t& id) = 0;
+    virtual std::optional<Profile> LoadProfile(const std::string& name) = 0;
+    virtual std::vector<AccountSummary> ListAccounts() = 0;
 
     // The bank. A question whose text is stored already is not added again; only its
     // difficulty mark is set to the one imported.
-    ImportCounts ImportQuestions(const std::vector<BankQuestion>& questions);
-    std::int64_t CountQuestions();
+    virtual ImportCounts ImportQuestions(const std::vector<BankQuestion>& questions) = 0;
+    virtual std::int64_t CountQuestions() = 0;
     // How many of these questions' texts are stored.
-    std::int64_t CountStored(const std::vector<BankQuestion>& questions);
+    virtual std::int64_t CountStored(const std::vector<BankQuestion>& questions) = 0;
     // The next game's questions, as QuestionDraw chooses and orders them from the approved
-    // ones still in the draw; they count as drawn from then on.
-    std::vector<StoredQuestion> DrawQuestions(int count);
+    // ones still in the draw; they count as drawn from then on. Draws from several servers
+    // sharing a store take their turns, each numbered one more than the one before.
+    virtual std::vector<StoredQuestion> DrawQuestions(int count) = 0;
     // Every approved question, retired or not, by id.
-    std::vector<QuestionFigures> ListQuestions();
+    virtual std::vector<QuestionFigures> ListQuestions() = 0;
     // Takes an approved question out of the draw, keeping its figures. Empty when done,
     // otherwise why not.
-    std::string Retire(std::int64_t id);
+    virtual std::string Retire(std::int64_t id) = 0;
 
-    // Submissions wait for review and are never drawn before they are approved.
-    std::int64_t SubmitQuestion(const Submission& submission);
-    int CountPendingBy(std::int64_t accountId);
-    std::vector<PendingQuestion> ListPending();
+    // Submissions wait for review and are never drawn before they are approved. One whose
+    // author has pendingLimit questions waiting already is not stored: 0 then, otherwise its id.
+    virtual std::int64_t SubmitQuestion(const Submission& submission,
+                                        int pendingLimit = std::numeric_limits<int>::max()) = 0;
+    virtual std::vector<PendingQuestion> ListPending() = 0;
     // Empty when done, otherwise why not.
-    std::string Approve(std::int64_t id, const std::string& category);
-    std::string Reject(std::int64_t id);
+    virtual std::string Approve(std::int64_t id, const std::string& category) = 0;
+    virtual std::string Reject(std::int64_t id) = 0;
 
     // One transaction: the game, each player's result and totals, each question's figures.
-    std::int64_t RecordGame(const GameRecord& game);
+    // Returns the game's id; for a key recorded already, that game's id, and nothing is written.
+    virtual std::int64_t RecordGame(const GameRecord& game) = 0;
     // The best ten results of days[0] and of all the days together.
-    HallOfFameRows LoadHallOfFame(const std::vector<std::string>& days);
-
-private:
-    std::optional<PendingQuestion> FindPending(std::int64_t id, std::string& status);
-    void Execute(const char* sql);
-    void Upgrade();
-
-    sqlite3* db_ = nullptr;
-    std::mt19937_64 random_;
+    virtual HallOfFameRows LoadHallOfFame(const std::vector<std::string>& days) = 0;
 };
 
 }  // namespace server
