@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "wire/Cp1252.h"
+
 namespace server {
 namespace {
 
@@ -38,6 +40,7 @@ void GameHost::Join(Session& session)
 {
     session.rosterIndex = roster_.size();
     roster_.push_back(&session);
+    metrics_.live.PlayersHere(static_cast<std::int64_t>(roster_.size()));
     // A player who played this game on another node (one that failed) keeps the score it had there.
     if (playing_)
         room_.Restore(game_, session.accountId, [this, game = game_](std::optional<Standing> row) {
@@ -60,6 +63,7 @@ void GameHost::Leave(Session& session)
     last->rosterIndex = session.rosterIndex;
     roster_.pop_back();
     session.rosterIndex = Session::kNotListed;
+    metrics_.live.PlayersHere(static_cast<std::int64_t>(roster_.size()));
 }
 
 void GameHost::Stop()
@@ -87,6 +91,7 @@ void GameHost::Begin(const GameBegins& begins)
     playing_ = true;
     table_.Clear();
     topTen_ = std::make_shared<const std::string>(wire::Encode(wire::to_client::TopTen{}));
+    metrics_.live.Begin(game_, begins.questions);
 }
 
 void GameHost::Ask(const QuestionAsked& asked)
@@ -103,6 +108,7 @@ void GameHost::Ask(const QuestionAsked& asked)
     ++metrics_.questionsSent;
     Broadcast(wire::Encode(round_.Question()));
     sentAt_ = Clock::now();
+    ShowAsked();
     for (Session* session : roster_) {
         round_.Add(session->accountId, session->link.Id(), sentAt_);
         table_.Row(session->accountId, session->name);
@@ -180,6 +186,7 @@ void GameHost::SendTopTen(Session& session)
 void GameHost::Settle()
 {
     round_.Close();
+    metrics_.live.Settle();
     const int correct = round_.Question().correctAnswer;
     const int number = round_.Question().questionNumber;
     for (Session* session : roster_) {
@@ -219,6 +226,10 @@ void GameHost::Ranked(const TopTenRanked& ranked)
     if (ranked.game != game_)
         return;
     topTen_ = std::make_shared<const std::string>(wire::Encode(ranked.table));
+    std::vector<LiveGame::Row> rows;
+    for (const wire::TopTenRow& row : ranked.table.rows)
+        rows.push_back({cp1252::ToUtf8(row.player), row.score, row.totalTime});
+    metrics_.live.Rank(std::move(rows));
     if (std::exchange(awaitingTopTen_, false))
         metrics_.TopTenDelay(std::chrono::duration<double>(Clock::now() - settledAt_).count());
     for (Session* session : std::exchange(topTenWaiting_, {})) {
@@ -231,7 +242,23 @@ void GameHost::Winner(const WinnerNamed& winner)
 {
     playing_ = false;
     hall_.Invalidate();
+    metrics_.live.Win({winner.game, cp1252::ToUtf8(winner.winner), winner.score});
     Broadcast(wire::Encode(wire::to_client::EndGame{winner.winner, winner.score}));
+}
+
+void GameHost::ShowAsked()
+{
+    const wire::to_client::Question& question = round_.Question();
+    LiveGame::Question shown{question.questionNumber,
+                             question.category,
+                             cp1252::ToUtf8(question.question),
+                             {},
+                             question.correctAnswer,
+                             sentAt_ + Seconds(timing_.questionSeconds)};
+    const auto answers = wire::Answers(question);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        shown.answers[i] = cp1252::ToUtf8(*answers[i]);
+    metrics_.live.Ask(std::move(shown));
 }
 
 void GameHost::Broadcast(std::string bytes)

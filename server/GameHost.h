@@ -55,6 +55,8 @@ private:
     void Settle();
     void Ranked(const TopTenRanked& ranked);
     void Winner(const WinnerNamed& winner);
+    // The question just sent, for the operator's page.
+    void ShowAsked();
     // To every player, once to each I/O thread.
     void Broadcast(std::string bytes);
 

@@ -1,6 +1,7 @@
 // What the server counts for its operator, shown by the status port's /metrics in
-// Prometheus' text format. The game's owner, the I/O threads and the status server's own
-// threads all touch it, so each figure is an atomic or behind a small lock.
+// Prometheus' text format, and the game under way as the operator's page shows it. The
+// game's owner, the I/O threads and the status server's own threads all touch it, so each
+// figure is an atomic or behind a small lock.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+#include "server/LiveGame.h"
 
 namespace server {
 
@@ -33,6 +36,8 @@ public:
     void BroadcastHandedOver(std::uint64_t broadcast, Clock::time_point started);
 
     std::string Render() const;
+
+    LiveGame live;
 
 private:
     std::atomic<double> topTenDelaySum_{0};

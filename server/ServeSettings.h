@@ -36,8 +36,9 @@
     OPTION(threads, unsigned, Whole, "--threads", "N", server::Cores(), "the number of cores", 1, 256, "I/O threads, each serving its share of the connections")                                  \
     OPTION(hashThreads, unsigned, Whole, "--hash-threads", "N", server::Cores(), "the number of cores", 1, 256, "threads that hash passwords, at low priority") \
     OPTION(proxyProtocol, std::string, Networks, "--proxy-protocol", "FROM", "", "off", 0, 0, "read a PROXY protocol v2 header from connections of these addresses or networks (comma-separated, such as 127.0.0.1,10.0.0.0/8) and take the client's address from it") \
-    OPTION(statusPort, std::uint16_t, Whole, "--status-port", "N", 0, "none", 0, 65535, "serve /health and /metrics over HTTP on this port (0 for none)") \
+    OPTION(statusPort, std::uint16_t, Whole, "--status-port", "N", 0, "none", 0, 65535, "serve /health, /metrics and the operator's page over HTTP on this port (0 for none)") \
     OPTION(statusAddress, std::string, Text, "--status-address", "A", "127.0.0.1", nullptr, 0, 0, "the status port's address") \
+    OPTION(operatorTokenFile, std::string, Text, "--operator-token-file", "FILE", "operator-token", "`operator-token`, in the working directory", 0, 0, "the token that the operator's page asks for before any change; made, readable by this user only, when the file is absent") \
     OPTION(cluster, std::string, Text, "--cluster", "URL", "", "none: the server plays alone", 0, 0, "join the cluster whose nodes share this Redis (redis://host:port) and play one game with them") \
     OPTION(node, std::string, Text, "--node", "NAME", "", "the host's name and the port", 0, 0, "this node's name in the cluster, unique among its nodes")
 // clang-format on

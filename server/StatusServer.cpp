@@ -8,7 +8,8 @@ namespace server {
 namespace {
 
 constexpr auto kCheckInterval = std::chrono::seconds(1);
-constexpr std::size_t kStatusThreads = 2;
+// Enough that the operator's page, reading the store, never keeps a health check waiting.
+constexpr std::size_t kStatusThreads = 4;
 
 }  // namespace
 
@@ -23,6 +24,9 @@ StatusServer::StatusServer(std::string address, std::uint16_t port, Metrics& met
     http_->set_payload_max_length(64 * 1024);
     http_->set_read_timeout(std::chrono::seconds(5));
     http_->set_write_timeout(std::chrono::seconds(5));
+    // One request per connection: a connection kept open holds one of the few threads while
+    // it waits, and a browser that polls the page would keep it for good.
+    http_->set_keep_alive_max_count(1);
     http_->Get("/health", [this](const httplib::Request&, httplib::Response& response) {
         const std::string problems = Problems();
         response.status = problems.empty() ? 200 : 503;

@@ -1,6 +1,7 @@
 // The operator's port: /health, which a load balancer checks, and /metrics in Prometheus'
 // text format, served over HTTP by cpp-httplib on a few threads of its own, apart from the
-// game's owner and the players' connections. Other pages add their routes before Start.
+// game's owner and the players' connections. Other pages (the operator's page) add their
+// routes before Start.
 #pragma once
 
 #include <atomic>

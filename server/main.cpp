@@ -19,6 +19,8 @@
 #include "server/Server.h"
 #include "server/StatusServer.h"
 #include "server/cluster/ClusterNode.h"
+#include "server/operator/OperatorPage.h"
+#include "server/operator/OperatorToken.h"
 #include "server/store/StoreAddress.h"
 
 namespace {
@@ -81,9 +83,12 @@ int Serve(const ServeSettings& settings)
             node->Attach(server);
         std::unique_ptr<Store> probe;  // the status threads' own connection
         std::optional<StatusServer> status;
+        std::optional<OperatorPage> page;
         if (settings.statusPort != 0) {
             probe = address.Open();
             status.emplace(settings.statusAddress, settings.statusPort, metrics, log);
+            page.emplace(status->Routes(), metrics.live, address.Open(),
+                         OperatorToken::Load(settings.operatorTokenFile, log), log);
             status->AddCheck("store", &metrics.storeRoundTripSeconds, [&probe] {
                 probe->Ping();
                 return std::string();

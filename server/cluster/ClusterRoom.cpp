@@ -212,6 +212,7 @@ void ClusterRoom::ReadNodes()
                 }
                 players_[ids[i]] = std::atoll(beats->elements[i].text.c_str());
             }
+            metrics_.live.PlayersByNode(players_);
         });
     });
 }
