@@ -4,6 +4,8 @@
 // another node (whose players come back with their scores) and a restart of Redis.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <map>
 #include <regex>
@@ -142,6 +144,28 @@ std::vector<wire::TopTenRow> TopTen(WireClient& client)
     return client.Await<wire::to_client::TopTen>().rows;
 }
 
+// What a node's operator page shows of the whole game: the question (without its time left),
+// the top ten, and the players online on each node.
+struct PageView {
+    std::string question;
+    std::string topTen;
+    std::string nodes;
+};
+PageView ViewOf(int node)
+{
+    httplib::Client client(NodeAddress(node), 8080);
+    const auto response = client.Get("/api/live");
+    const std::string live = response ? response->body : "";
+    const auto between = [&](const std::string& from, const std::string& to) {
+        const std::size_t begin = live.find(from);
+        const std::size_t end = live.find(to, begin);
+        return begin == std::string::npos || end == std::string::npos ? "missing in " + live
+                                                                      : live.substr(begin, end - begin);
+    };
+    return {between("\"question\":", ",\"open\""), between("\"topTen\":", ",\"lastWinner\""),
+            live.substr(std::min(live.find("\"nodes\":"), live.size()))};
+}
+
 TEST_F(Cluster, ThreeNodesPlayOneGame)
 {
     auto players = Players(6);
@@ -190,6 +214,26 @@ TEST_F(Cluster, ThreeNodesPlayOneGame)
             tables.push_back(TopTen(player->client()));
         for (const auto& table : tables)
             EXPECT_EQ(table, tables.front()) << "before question " << number;
+        if (number == 2) {
+            // Any node's operator page shows the same game, and the players of every node.
+            const PageView first = ViewOf(0);
+            EXPECT_NE(first.question.find("\"text\":\"" + seen.front().question + "\""), std::string::npos)
+                << first.question;
+            EXPECT_NE(first.topTen.find("{\"name\":\"" + tables.front().front().player + "\""), std::string::npos)
+                << first.topTen;
+            for (int node = 1; node < kNodes; ++node) {
+                const PageView view = ViewOf(node);
+                EXPECT_EQ(view.question, first.question) << "node " << node;
+                EXPECT_EQ(view.topTen, first.topTen) << "node " << node;
+            }
+            const std::regex perNode(R"(\[\{"node":"n0","players":\d\},\{"node":"n1","players":\d\},)"
+                                     R"(\{"node":"n2","players":\d\}\],"playersOnline":9)");
+            std::string nodes;
+            for (const auto deadline = std::chrono::steady_clock::now() + 3s;
+                 !std::regex_search(nodes = ViewOf(2).nodes, perNode) && std::chrono::steady_clock::now() < deadline;)
+                std::this_thread::sleep_for(100ms);
+            EXPECT_TRUE(std::regex_search(nodes, perNode)) << "six players and three bots: " << nodes;
+        }
         for (const wire::TopTenRow& row : tables.front())
             for (const auto& player : players) {
                 if (row.player == player->name)
