@@ -151,10 +151,14 @@ async function loadReview() {
   document.getElementById("review-status").textContent = pending.length
     ? pending.length + (pending.length === 1 ? " question waits" : " questions wait") + " for review."
     : "No question waits for review.";
+  // The categories chosen already stay chosen as the list comes again.
+  const chosen = {};
+  for (const item of document.querySelectorAll("#review-list .review-item"))
+    chosen[item.dataset.id] = item.querySelector("select").value;
   document.getElementById("review-list").replaceChildren(...pending.map(question => {
     const category = el("select", { name: "category", "aria-label": "category" },
       ...Object.entries(CATEGORIES).map(([code, name]) => el("option", { value: code }, name)));
-    category.value = "";
+    category.value = chosen[question.id] || "";
     const valid = question.correct >= 1 && question.correct <= 5;
     return el("article", { class: "card review-item", "data-id": question.id },
       el("p", { class: "meta" }, "#" + question.id + " from " + question.submittedBy + " at " + question.submittedAt),
@@ -294,7 +298,10 @@ document.addEventListener("submit", async event => {
 
 document.getElementById("bank-filter").addEventListener("change", listQuestions);
 document.getElementById("bank-answered").addEventListener("change", listQuestions);
-window.addEventListener("hashchange", show);
+window.addEventListener("hashchange", () => {
+  notice("");
+  show();
+});
 document.addEventListener("visibilitychange", () => {
   if (!document.hidden) show();
 });
