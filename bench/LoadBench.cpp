@@ -4,7 +4,9 @@
 // floor), then against the real server with a fresh store of that many accounts. It prints how
 // fast each gets a question to every player and the ratio of the two, the server's CPU share
 // and memory per connection, and how fast it logs players in for each size of its hashing pool.
-// Everything runs on loopback in a private network namespace that the benchmark makes itself.
+// With --page it also plays the server's questions in blocks, with the operator's live view open
+// in headless chromium and without, in turn, and compares the two. Everything runs on loopback
+// in a private network namespace that the benchmark makes itself.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -13,12 +15,15 @@
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/FloorSender.h"
+#include "bench/HeadlessBrowser.h"
 #include "bench/LoadFixture.h"
 #include "bench/SimulatedPlayers.h"
 #include "server/EmbeddedBank.h"
@@ -33,19 +38,28 @@ namespace {
 
 constexpr int kSettleSeconds = 1;
 constexpr int kLoginSample = 200;  // logins per size of the hashing pool
+constexpr int kPageBlocks = 4;     // with --page: without the page, with it, without, with
+constexpr std::uint16_t kStatusPort = 8080;
 
 struct Options {
     std::vector<int> players;  // empty: 1,000, 10,000 and as many as the descriptors allow
     int questions = 10;
     double questionSeconds = 3;
+    bool page = false;  // measure the server with the operator's live view open too
 };
 
 Options Parse(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const std::string value = argv[i + 1];
+        if (option == "--page") {
+            options.page = true;
+            continue;
+        }
+        if (i + 1 == argc)
+            throw std::invalid_argument(option + " needs a value");
+        const std::string value = argv[++i];
         if (option == "--players") {
             std::istringstream list(value);
             for (std::string item; std::getline(list, item, ',');)
@@ -102,6 +116,11 @@ struct ServerMeasured {
     std::string threads;  // the CPU share of each of its threads, as a line of text
     double kibPerConnection = 0;
     double loginsPerSecond = 0;
+    // With --page: the same while the operator's live view was open, and chromium's CPU share
+    // of one core meanwhile.
+    std::optional<Measured> withPage;
+    std::string pageThreads;
+    double browserCpu = 0;
 };
 
 void PrintRow(int players, const char* name, const Measured& measured, const std::string& more)
@@ -172,8 +191,25 @@ public:
                       Percentile(server.measured.fanOut.last, 0.99) / Percentile(floor.last, 0.99),
                       server.kibPerConnection, server.loginsPerSecond);
         PrintRow(players, "server", server.measured, more);
+        if (server.withPage) {
+            std::snprintf(more, sizeof more, "%8.2fx",
+                          Percentile(server.withPage->fanOut.last, 0.99) / Percentile(floor.last, 0.99));
+            PrintRow(players, "+page", *server.withPage, more);
+        }
         PrintRow(players, "floor", floorAfter, "");
         std::printf("%s\n", server.threads.c_str());
+        if (server.withPage) {
+            std::printf("%s\n", server.pageThreads.c_str());
+            const auto ratio = [&](double fraction) {
+                return Percentile(server.withPage->fanOut.last, fraction) /
+                       Percentile(server.measured.fanOut.last, fraction);
+            };
+            std::printf(
+                "                 the live view open in chromium (%.1f%% of a core) against the same server without "
+                "it: last.med %.3fx, last.p99 %.3fx, each.p99 %.3fx\n",
+                100.0 * server.browserCpu, ratio(0.5), ratio(0.99),
+                Percentile(server.withPage->fanOut.each, 0.99) / Percentile(server.measured.fanOut.each, 0.99));
+        }
         std::fflush(stdout);
     }
 
@@ -201,10 +237,20 @@ private:
         const std::string directory = Directory(std::to_string(players));
         const std::string db = directory + "/bench.db";
         bench::PrepareStore(db, players);
-        server_test::ServerProcess server(
-            directory + "/server.log",
-            {"--db", db, "--question-seconds", Number(options_.questionSeconds), "--settle-seconds",
-             Number(kSettleSeconds), "--game-pause-seconds", "2", "--questions-per-game", "15"});
+        std::vector<std::string> arguments = {"--db",
+                                              db,
+                                              "--question-seconds",
+                                              Number(options_.questionSeconds),
+                                              "--settle-seconds",
+                                              Number(kSettleSeconds),
+                                              "--game-pause-seconds",
+                                              "2",
+                                              "--questions-per-game",
+                                              "15"};
+        if (options_.page)
+            arguments.insert(arguments.end(), {"--status-port", std::to_string(kStatusPort), "--operator-token-file",
+                                               directory + "/operator-token"});
+        server_test::ServerProcess server(directory + "/server.log", arguments);
         bench::SimulatedPlayers crowd({players, options_.questionSeconds, 42});
         // Memory per connection from the second half of the logins, after every fixed cost.
         const int half = players / 2;
@@ -213,11 +259,57 @@ private:
         loginSeconds += crowd.LogIn();
         const long allKiB = bench::StatsOf(server.Pid()).residentKiB;
 
-        ServerMeasured result = Play(crowd, server.Pid());
+        ServerMeasured result =
+            options_.page ? WithAndWithoutPage(crowd, server.Pid(), directory) : Play(crowd, server.Pid());
         server.Terminate();
         result.kibPerConnection = static_cast<double>(allKiB - halfKiB) / (players - half);
         result.loginsPerSecond = players / loginSeconds;
         return result;
+    }
+
+    // Blocks of questions without the operator's live view and with it open in a browser, in
+    // turn, on the same server and the same players, so that both meet the machine alike.
+    ServerMeasured WithAndWithoutPage(bench::SimulatedPlayers& crowd, pid_t server, const std::string& directory)
+    {
+        ServerMeasured without;
+        ServerMeasured with;
+        double browserSeconds = 0;
+        double withSeconds = 0;
+        for (int block = 0; block < kPageBlocks; ++block) {
+            if (block % 2 == 0) {
+                crowd.Play(1);  // the players catch up with what came while the browser stopped
+                Merge(without, Play(crowd, server));
+                continue;
+            }
+            const bench::HeadlessBrowser browser("http://127.0.0.1:" + std::to_string(kStatusPort) + "/#live",
+                                                 directory + "/browser");
+            crowd.Play(1);  // and while it started
+            const double cpuBefore = bench::TreeCpuSeconds(browser.Pid());
+            const auto start = std::chrono::steady_clock::now();
+            Merge(with, Play(crowd, server));
+            const std::string title = browser.Title();
+            if (title.rfind("Q", 0) != 0)
+                throw std::runtime_error("the live view did not follow the game: its title is \"" + title + "\"");
+            browserSeconds += bench::TreeCpuSeconds(browser.Pid()) - cpuBefore;
+            withSeconds += Seconds(start);
+        }
+        without.withPage = with.measured;
+        without.pageThreads =
+            std::regex_replace(with.threads, std::regex("while playing"), "with the page open");
+        without.browserCpu = browserSeconds / withSeconds;
+        return without;
+    }
+
+    // Adds a block's delays to those of the other blocks of its side; the sender's CPU share is
+    // their mean, the threads' that of the first.
+    static void Merge(ServerMeasured& into, ServerMeasured block)
+    {
+        FanOut& fanOut = into.measured.fanOut;
+        fanOut.each.insert(fanOut.each.end(), block.measured.fanOut.each.begin(), block.measured.fanOut.each.end());
+        fanOut.last.insert(fanOut.last.end(), block.measured.fanOut.last.begin(), block.measured.fanOut.last.end());
+        into.measured.cpuPerCore += block.measured.cpuPerCore / (kPageBlocks / 2);
+        if (into.threads.empty())
+            into.threads = block.threads;
     }
 
     // The crowd plays against the sender with this process id; with the sender's CPU share.

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -60,7 +62,44 @@ std::pair<std::string, double> CpuOf(const std::string& statPath)
             static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK))};
 }
 
+// The parent of a process, from its stat file; 0 when it is gone.
+pid_t ParentOf(const std::string& statPath)
+{
+    std::ifstream stat(statPath);
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));  // the state, then the parent
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
 }  // namespace
+
+double TreeCpuSeconds(pid_t pid)
+{
+    std::multimap<pid_t, pid_t> children;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
+            children.emplace(ParentOf(entry.path().string() + "/stat"), static_cast<pid_t>(std::stol(name)));
+    }
+    double seconds = 0;
+    std::vector<pid_t> pending = {pid};
+    while (!pending.empty()) {
+        const pid_t next = pending.back();
+        pending.pop_back();
+        seconds += CpuOf("/proc/" + std::to_string(next) + "/stat").second;
+        const auto [first, last] = children.equal_range(next);
+        for (auto child = first; child != last; ++child)
+            pending.push_back(child->second);
+    }
+    return seconds;
+}
 
 ProcessStats StatsOf(pid_t pid)
 {

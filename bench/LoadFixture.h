@@ -18,6 +18,8 @@ struct ProcessStats {
 };
 
 ProcessStats StatsOf(pid_t pid);
+// The user and system seconds of a process and every process under it.
+double TreeCpuSeconds(pid_t pid);
 
 // A store at `path` with the built-in bank and `players` accounts named PlayerName(i), all
 // with the password "bench" (one Argon2id hash, made once: the server still verifies every

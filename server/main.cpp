@@ -81,9 +81,9 @@ int Serve(const ServeSettings& settings)
                       alone ? static_cast<GameRoom&>(*alone) : node->Room(), node ? &node->Players() : nullptr);
         if (node)
             node->Attach(server);
-        std::unique_ptr<Store> probe;  // the status threads' own connection
+        std::unique_ptr<Store> probe;     // the status threads' own connection
+        std::optional<OperatorPage> page;  // served by the status threads, so it outlives them
         std::optional<StatusServer> status;
-        std::optional<OperatorPage> page;
         if (settings.statusPort != 0) {
             probe = address.Open();
             status.emplace(settings.statusAddress, settings.statusPort, metrics, log);

@@ -97,7 +97,9 @@ async function refresh() {
 async function read(path, status) {
   const answer = await getJson(path);
   if (!answer.ok) {
-    if (status) document.getElementById(status).textContent = answer.body.error || "Refused (" + answer.status + ")";
+    const why = answer.body.error || "Refused (" + answer.status + ")";
+    if (status) document.getElementById(status).textContent = why;
+    else notice(why, true);
     return null;
   }
   return answer.body;
