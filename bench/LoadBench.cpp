@@ -5,7 +5,6 @@
 // fast each gets a question to every player and the ratio of the two, the server's CPU share
 // and memory per connection, and how fast it logs players in for each size of its hashing pool.
 // Everything runs on loopback in a private network namespace that the benchmark makes itself.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +12,6 @@
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +23,6 @@
 #include "server/QuestionBank.h"
 #include "server/ServeSettings.h"
 #include "tests/server/support/ServerProcess.h"
-#include "tests/support/PrivateNetwork.h"
 #include "wire/Cp1252.h"
 #include "wire/MessageCatalogue.h"
 
@@ -33,47 +30,6 @@ namespace {
 
 constexpr int kSettleSeconds = 1;
 constexpr int kLoginSample = 200;  // logins per size of the hashing pool
-
-struct Options {
-    std::vector<int> players;  // empty: 1,000, 10,000 and as many as the descriptors allow
-    int questions = 10;
-    double questionSeconds = 3;
-};
-
-Options Parse(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        const std::string value = argv[i + 1];
-        if (option == "--players") {
-            std::istringstream list(value);
-            for (std::string item; std::getline(list, item, ',');)
-                options.players.push_back(std::stoi(item));
-        } else if (option == "--questions") {
-            options.questions = std::stoi(value);
-        } else if (option == "--question-seconds") {
-            options.questionSeconds = std::stod(value);
-        } else {
-            throw std::invalid_argument("unknown option " + option);
-        }
-    }
-    return options;
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // Delays of one run: from the first player to each player, and to the last one, per question.
 struct FanOut {
@@ -109,9 +65,10 @@ void PrintRow(int players, const char* name, const Measured& measured, const std
     const FanOut& fanOut = measured.fanOut;
     const double cpuPerCore = measured.cpuPerCore;
     std::printf("%8d  %-6s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %8.1f%% %s\n", players, name,
-                Percentile(fanOut.each, 0.5), Percentile(fanOut.each, 0.99), Percentile(fanOut.each, 1.0),
-                Percentile(fanOut.last, 0.5), Percentile(fanOut.last, 0.99), Percentile(fanOut.last, 1.0),
-                100.0 * cpuPerCore, more.c_str());
+                bench::Percentile(fanOut.each, 0.5), bench::Percentile(fanOut.each, 0.99),
+                bench::Percentile(fanOut.each, 1.0), bench::Percentile(fanOut.last, 0.5),
+                bench::Percentile(fanOut.last, 0.99), bench::Percentile(fanOut.last, 1.0), 100.0 * cpuPerCore,
+                more.c_str());
     std::fflush(stdout);
 }
 
@@ -138,7 +95,7 @@ std::vector<std::string> BankQuestions(int count)
 
 class Benchmark {
 public:
-    explicit Benchmark(const Options& options) : options_(options) {}
+    explicit Benchmark(const bench::CrowdOptions& options) : options_(options) {}
 
     void LoginScaling()
     {
@@ -169,7 +126,7 @@ public:
         PrintRow(players, "floor", floorBefore, "");
         char more[160];
         std::snprintf(more, sizeof more, "%8.2fx %9.2f %9.1f",
-                      Percentile(server.measured.fanOut.last, 0.99) / Percentile(floor.last, 0.99),
+                      bench::Percentile(server.measured.fanOut.last, 0.99) / bench::Percentile(floor.last, 0.99),
                       server.kibPerConnection, server.loginsPerSecond);
         PrintRow(players, "server", server.measured, more);
         PrintRow(players, "floor", floorAfter, "");
@@ -203,8 +160,8 @@ private:
         bench::PrepareStore(db, players);
         server_test::ServerProcess server(
             directory + "/server.log",
-            {"--db", db, "--question-seconds", Number(options_.questionSeconds), "--settle-seconds",
-             Number(kSettleSeconds), "--game-pause-seconds", "2", "--questions-per-game", "15"});
+            {"--db", db, "--question-seconds", bench::Number(options_.questionSeconds), "--settle-seconds",
+             bench::Number(kSettleSeconds), "--game-pause-seconds", "2", "--questions-per-game", "15"});
         bench::SimulatedPlayers crowd({players, options_.questionSeconds, 42});
         // Memory per connection from the second half of the logins, after every fixed cost.
         const int half = players / 2;
@@ -233,7 +190,8 @@ private:
         result.threads = "                 threads of the server while playing, share of one core each:";
         for (const auto& [name, seconds] : after.cpuByThread)
             result.threads += " " + name + " " +
-                              Number(std::round(1000.0 * (seconds - before.cpuByThread.at(name)) / wall) / 10) + "%";
+                              bench::Number(std::round(1000.0 * (seconds - before.cpuByThread.at(name)) / wall) / 10) +
+                              "%";
         return result;
     }
 
@@ -242,7 +200,7 @@ private:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
     }
 
-    Options options_;
+    bench::CrowdOptions options_;
 };
 
 }  // namespace
@@ -250,24 +208,10 @@ private:
 int main(int argc, char** argv)
 {
     try {
-        Options options = Parse(argc, argv);
-        const std::string error = test_support::EnterPrivateNetwork();
-        if (!error.empty()) {
-            std::fprintf(stderr, "vantix-load-bench runs only in a private network namespace: %s\n", error.c_str());
-            return 1;
-        }
-        // Each run leaves the last one's connections closing; ports for both, in this
-        // namespace only (it is the benchmark's own), where the default range runs short.
-        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "1024 65535";
-        // Every player is a descriptor here and another in the sender or the server, which inherit the limit.
-        rlimit limit{1 << 20, 1 << 20};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {  // not allowed to raise the hard limit
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
+        bench::CrowdOptions options = bench::ParseCrowdOptions(argc, argv, {});
+        const long descriptors = bench::EnterCrowdNetwork();
         if (options.players.empty())
-            options.players = {1000, 10000, static_cast<int>(limit.rlim_cur) - 100};
+            options.players = {1000, 10000, static_cast<int>(descriptors) - 100};
 
         std::printf("vantix-server against the floor of this machine (%u cores), on loopback\n", server::Cores());
         std::printf(
