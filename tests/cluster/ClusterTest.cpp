@@ -223,6 +223,21 @@ TEST_F(Cluster, ThreeNodesPlayOneGame)
               3);
 }
 
+TEST_F(Cluster, ASecondLoginOnAnotherNodeClosesTheFirst)
+{
+    auto players = Players(1);
+    const int first = NodeOf("p0");
+    // The balancer sends the next connection to a node with fewer, so another one.
+    WireClient again;
+    again.Login("p0", "pw-p0");
+    const int second = NodeOf("p0");
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(players[0]->client().ClosedWithin(5s)) << "one session per name across the cluster";
+    EXPECT_TRUE(nodes[first]->WaitForLog("\"p0\" from ")) << nodes[first]->Log();
+    EXPECT_TRUE(nodes[first]->WaitForLog("the player logged in on another node; this connection was closed"))
+        << nodes[first]->Log();
+}
+
 TEST_F(Cluster, TheGameGoesOnWhenTheClocksNodeDies)
 {
     auto players = Players(6);
