@@ -4,7 +4,6 @@
 // over the nodes. It prints how fast a question reaches every player, how many Redis commands
 // a question costs, how long after a node's settlement the whole game's top ten is there, and
 // the nodes' CPU. Everything runs on loopback in a private network namespace of its own.
-#include <sys/resource.h>
 
 #include <httplib.h>
 
@@ -12,10 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,56 +22,11 @@
 #include "server/ServeSettings.h"
 #include "tests/server/support/RedisProcess.h"
 #include "tests/server/support/ServerProcess.h"
-#include "tests/support/PrivateNetwork.h"
 
 namespace {
 
 constexpr int kSettleSeconds = 1;
 constexpr std::uint16_t kStatusPort = 8080;
-
-struct Options {
-    std::vector<int> players = {1000, 5000};
-    int questions = 6;
-    double questionSeconds = 3;
-};
-
-Options Parse(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        const std::string value = argv[i + 1];
-        if (option == "--players") {
-            options.players.clear();
-            std::istringstream list(value);
-            for (std::string item; std::getline(list, item, ',');)
-                options.players.push_back(std::stoi(item));
-        } else if (option == "--questions") {
-            options.questions = std::stoi(value);
-        } else if (option == "--question-seconds") {
-            options.questionSeconds = std::stod(value);
-        } else {
-            throw std::invalid_argument("unknown option " + option);
-        }
-    }
-    return options;
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // Nodes listen on 127.1.0.N, apart from the players' own source addresses in 127.0.0.0/24.
 std::string NodeAddress(int node) { return "127.1.0." + std::to_string(node + 1); }
@@ -106,7 +59,7 @@ struct Row {
 
 class Benchmark {
 public:
-    explicit Benchmark(const Options& options) : options_(options) {}
+    explicit Benchmark(const bench::CrowdOptions& options) : options_(options) {}
 
     // nodes 0: one server alone; otherwise a cluster of so many nodes.
     Row Run(int players, int nodes)
@@ -130,9 +83,9 @@ public:
                                                   "--status-address",
                                                   NodeAddress(i),
                                                   "--question-seconds",
-                                                  Number(options_.questionSeconds),
+                                                  bench::Number(options_.questionSeconds),
                                                   "--settle-seconds",
-                                                  Number(kSettleSeconds),
+                                                  bench::Number(kSettleSeconds),
                                                   "--game-pause-seconds",
                                                   "2",
                                                   "--questions-per-game",
@@ -185,13 +138,14 @@ public:
     void Print(int players, const char* name, const Row& row)
     {
         std::printf("%8d  %-8s %9.2f %9.2f %9.2f %9.2f %12.1f %12.2f %9.1f%%\n", players, name,
-                    Percentile(row.each, 0.5), Percentile(row.each, 0.99), Percentile(row.last, 0.5),
-                    Percentile(row.last, 0.99), row.redisPerQuestion, row.topTenMs, 100 * row.cpuPerNode);
+                    bench::Percentile(row.each, 0.5), bench::Percentile(row.each, 0.99),
+                    bench::Percentile(row.last, 0.5), bench::Percentile(row.last, 0.99), row.redisPerQuestion,
+                    row.topTenMs, 100 * row.cpuPerNode);
         std::fflush(stdout);
     }
 
 private:
-    Options options_;
+    bench::CrowdOptions options_;
 };
 
 }  // namespace
@@ -199,19 +153,8 @@ private:
 int main(int argc, char** argv)
 {
     try {
-        const Options options = Parse(argc, argv);
-        const std::string error = test_support::EnterPrivateNetwork();
-        if (!error.empty()) {
-            std::fprintf(stderr, "vantix-cluster-bench runs only in a private network namespace: %s\n", error.c_str());
-            return 1;
-        }
-        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "1024 65535";
-        rlimit limit{1 << 20, 1 << 20};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
+        const bench::CrowdOptions options = bench::ParseCrowdOptions(argc, argv, {{1000, 5000}, 6, 3});
+        bench::EnterCrowdNetwork();
         std::printf(
             "vantix-server alone and as a cluster of 1, 2 and 3 nodes on this machine (%u cores), on loopback\n",
             server::Cores());

@@ -7,7 +7,6 @@
 // With --page it also plays the server's questions in blocks, with the operator's live view open
 // in headless chromium and without, in turn, and compares the two. Everything runs on loopback
 // in a private network namespace that the benchmark makes itself.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +16,6 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,7 +28,6 @@
 #include "server/QuestionBank.h"
 #include "server/ServeSettings.h"
 #include "tests/server/support/ServerProcess.h"
-#include "tests/support/PrivateNetwork.h"
 #include "wire/Cp1252.h"
 #include "wire/MessageCatalogue.h"
 
@@ -40,54 +37,6 @@ constexpr int kSettleSeconds = 1;
 constexpr int kLoginSample = 200;  // logins per size of the hashing pool
 constexpr int kPageBlocks = 4;     // with --page: without the page, with it, without, with
 constexpr std::uint16_t kStatusPort = 8080;
-
-struct Options {
-    std::vector<int> players;  // empty: 1,000, 10,000 and as many as the descriptors allow
-    int questions = 10;
-    double questionSeconds = 3;
-    bool page = false;  // measure the server with the operator's live view open too
-};
-
-Options Parse(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--page") {
-            options.page = true;
-            continue;
-        }
-        if (i + 1 == argc)
-            throw std::invalid_argument(option + " needs a value");
-        const std::string value = argv[++i];
-        if (option == "--players") {
-            std::istringstream list(value);
-            for (std::string item; std::getline(list, item, ',');)
-                options.players.push_back(std::stoi(item));
-        } else if (option == "--questions") {
-            options.questions = std::stoi(value);
-        } else if (option == "--question-seconds") {
-            options.questionSeconds = std::stod(value);
-        } else {
-            throw std::invalid_argument("unknown option " + option);
-        }
-    }
-    return options;
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
-std::string Number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 // Delays of one run: from the first player to each player, and to the last one, per question.
 struct FanOut {
@@ -128,9 +77,10 @@ void PrintRow(int players, const char* name, const Measured& measured, const std
     const FanOut& fanOut = measured.fanOut;
     const double cpuPerCore = measured.cpuPerCore;
     std::printf("%8d  %-6s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %8.1f%% %s\n", players, name,
-                Percentile(fanOut.each, 0.5), Percentile(fanOut.each, 0.99), Percentile(fanOut.each, 1.0),
-                Percentile(fanOut.last, 0.5), Percentile(fanOut.last, 0.99), Percentile(fanOut.last, 1.0),
-                100.0 * cpuPerCore, more.c_str());
+                bench::Percentile(fanOut.each, 0.5), bench::Percentile(fanOut.each, 0.99),
+                bench::Percentile(fanOut.each, 1.0), bench::Percentile(fanOut.last, 0.5),
+                bench::Percentile(fanOut.last, 0.99), bench::Percentile(fanOut.last, 1.0), 100.0 * cpuPerCore,
+                more.c_str());
     std::fflush(stdout);
 }
 
@@ -157,7 +107,7 @@ std::vector<std::string> BankQuestions(int count)
 
 class Benchmark {
 public:
-    explicit Benchmark(const Options& options) : options_(options) {}
+    Benchmark(const bench::CrowdOptions& options, bool page) : options_(options), page_(page) {}
 
     void LoginScaling()
     {
@@ -188,12 +138,12 @@ public:
         PrintRow(players, "floor", floorBefore, "");
         char more[160];
         std::snprintf(more, sizeof more, "%8.2fx %9.2f %9.1f",
-                      Percentile(server.measured.fanOut.last, 0.99) / Percentile(floor.last, 0.99),
+                      bench::Percentile(server.measured.fanOut.last, 0.99) / bench::Percentile(floor.last, 0.99),
                       server.kibPerConnection, server.loginsPerSecond);
         PrintRow(players, "server", server.measured, more);
         if (server.withPage) {
             std::snprintf(more, sizeof more, "%8.2fx",
-                          Percentile(server.withPage->fanOut.last, 0.99) / Percentile(floor.last, 0.99));
+                          bench::Percentile(server.withPage->fanOut.last, 0.99) / bench::Percentile(floor.last, 0.99));
             PrintRow(players, "+page", *server.withPage, more);
         }
         PrintRow(players, "floor", floorAfter, "");
@@ -201,14 +151,14 @@ public:
         if (server.withPage) {
             std::printf("%s\n", server.pageThreads.c_str());
             const auto ratio = [&](double fraction) {
-                return Percentile(server.withPage->fanOut.last, fraction) /
-                       Percentile(server.measured.fanOut.last, fraction);
+                return bench::Percentile(server.withPage->fanOut.last, fraction) /
+                       bench::Percentile(server.measured.fanOut.last, fraction);
             };
             std::printf(
                 "                 the live view open in chromium (%.1f%% of a core) against the same server without "
                 "it: last.med %.3fx, last.p99 %.3fx, each.p99 %.3fx\n",
                 100.0 * server.browserCpu, ratio(0.5), ratio(0.99),
-                Percentile(server.withPage->fanOut.each, 0.99) / Percentile(server.measured.fanOut.each, 0.99));
+                bench::Percentile(server.withPage->fanOut.each, 0.99) / bench::Percentile(server.measured.fanOut.each, 0.99));
         }
         std::fflush(stdout);
     }
@@ -240,14 +190,14 @@ private:
         std::vector<std::string> arguments = {"--db",
                                               db,
                                               "--question-seconds",
-                                              Number(options_.questionSeconds),
+                                              bench::Number(options_.questionSeconds),
                                               "--settle-seconds",
-                                              Number(kSettleSeconds),
+                                              bench::Number(kSettleSeconds),
                                               "--game-pause-seconds",
                                               "2",
                                               "--questions-per-game",
                                               "15"};
-        if (options_.page)
+        if (page_)
             arguments.insert(arguments.end(), {"--status-port", std::to_string(kStatusPort), "--operator-token-file",
                                                directory + "/operator-token"});
         server_test::ServerProcess server(directory + "/server.log", arguments);
@@ -260,7 +210,7 @@ private:
         const long allKiB = bench::StatsOf(server.Pid()).residentKiB;
 
         ServerMeasured result =
-            options_.page ? WithAndWithoutPage(crowd, server.Pid(), directory) : Play(crowd, server.Pid());
+            page_ ? WithAndWithoutPage(crowd, server.Pid(), directory) : Play(crowd, server.Pid());
         server.Terminate();
         result.kibPerConnection = static_cast<double>(allKiB - halfKiB) / (players - half);
         result.loginsPerSecond = players / loginSeconds;
@@ -325,7 +275,8 @@ private:
         result.threads = "                 threads of the server while playing, share of one core each:";
         for (const auto& [name, seconds] : after.cpuByThread)
             result.threads += " " + name + " " +
-                              Number(std::round(1000.0 * (seconds - before.cpuByThread.at(name)) / wall) / 10) + "%";
+                              bench::Number(std::round(1000.0 * (seconds - before.cpuByThread.at(name)) / wall) / 10) +
+                              "%";
         return result;
     }
 
@@ -334,7 +285,8 @@ private:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
     }
 
-    Options options_;
+    bench::CrowdOptions options_;
+    bool page_;  // measure the server with the operator's live view open too
 };
 
 }  // namespace
@@ -342,24 +294,17 @@ private:
 int main(int argc, char** argv)
 {
     try {
-        Options options = Parse(argc, argv);
-        const std::string error = test_support::EnterPrivateNetwork();
-        if (!error.empty()) {
-            std::fprintf(stderr, "vantix-load-bench runs only in a private network namespace: %s\n", error.c_str());
-            return 1;
-        }
-        // Each run leaves the last one's connections closing; ports for both, in this
-        // namespace only (it is the benchmark's own), where the default range runs short.
-        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "1024 65535";
-        // Every player is a descriptor here and another in the sender or the server, which inherit the limit.
-        rlimit limit{1 << 20, 1 << 20};
-        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {  // not allowed to raise the hard limit
-            getrlimit(RLIMIT_NOFILE, &limit);
-            limit.rlim_cur = limit.rlim_max;
-            setrlimit(RLIMIT_NOFILE, &limit);
-        }
+        // --page is this benchmark's own; the rest are a crowd's options.
+        std::vector<char*> crowdArguments(argv, argv + argc);
+        const auto page = std::find(crowdArguments.begin() + 1, crowdArguments.end(), std::string("--page"));
+        const bool withPage = page != crowdArguments.end();
+        if (withPage)
+            crowdArguments.erase(page);
+        bench::CrowdOptions options =
+            bench::ParseCrowdOptions(static_cast<int>(crowdArguments.size()), crowdArguments.data(), {});
+        const long descriptors = bench::EnterCrowdNetwork();
         if (options.players.empty())
-            options.players = {1000, 10000, static_cast<int>(limit.rlim_cur) - 100};
+            options.players = {1000, 10000, static_cast<int>(descriptors) - 100};
 
         std::printf("vantix-server against the floor of this machine (%u cores), on loopback\n", server::Cores());
         std::printf(
@@ -368,7 +313,7 @@ int main(int argc, char** argv)
             server::Cores());
         std::printf("%d questions measured per run, one every %g s; the players are one process, one thread\n\n",
                     options.questions, options.questionSeconds + kSettleSeconds);
-        Benchmark benchmark(options);
+        Benchmark benchmark(options, withPage);
         benchmark.LoginScaling();
         std::printf(
             "fan-out in ms from the first player receiving a QUESTION to each player (each) and to the "

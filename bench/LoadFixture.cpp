@@ -1,20 +1,82 @@
 #include "bench/LoadFixture.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "server/EmbeddedBank.h"
 #include "server/PasswordHasher.h"
 #include "server/QuestionBank.h"
 #include "server/store/SqliteStore.h"
+#include "tests/support/PrivateNetwork.h"
 
 namespace bench {
+
+CrowdOptions ParseCrowdOptions(int argc, char** argv, CrowdOptions options)
+{
+    for (int i = 1; i < argc; i += 2) {
+        const std::string option = argv[i];
+        if (i + 1 == argc)
+            throw std::invalid_argument(option + " needs a value");
+        const std::string value = argv[i + 1];
+        if (option == "--players") {
+            options.players.clear();
+            std::istringstream list(value);
+            for (std::string item; std::getline(list, item, ',');)
+                options.players.push_back(std::stoi(item));
+        } else if (option == "--questions") {
+            options.questions = std::stoi(value);
+        } else if (option == "--question-seconds") {
+            options.questionSeconds = std::stod(value);
+        } else {
+            throw std::invalid_argument("unknown option " + option);
+        }
+    }
+    return options;
+}
+
+long EnterCrowdNetwork()
+{
+    const std::string error = test_support::EnterPrivateNetwork();
+    if (!error.empty())
+        throw std::runtime_error("it runs only in a private network namespace: " + error);
+    // Each run leaves the last one's connections closing; ports for both, in this namespace
+    // only (it is the benchmark's own), where the default range runs short.
+    std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << "1024 65535";
+    // Every player is a descriptor here and another in the sender or the server, which
+    // inherit the limit.
+    rlimit limit{1 << 20, 1 << 20};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {  // not allowed to raise the hard limit
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return static_cast<long>(limit.rlim_cur);
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 std::string PlayerName(int index)
 {

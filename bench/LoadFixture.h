@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -20,6 +21,25 @@ struct ProcessStats {
 ProcessStats StatsOf(pid_t pid);
 // The user and system seconds of a process and every process under it.
 double TreeCpuSeconds(pid_t pid);
+
+// What the benchmarks of a crowd of players are told: --players 1000,5000 --questions N
+// --question-seconds S. Throws std::invalid_argument on anything else.
+struct CrowdOptions {
+    std::vector<int> players;
+    int questions = 10;
+    double questionSeconds = 3;
+};
+CrowdOptions ParseCrowdOptions(int argc, char** argv, CrowdOptions defaults);
+
+// Into a private network of the benchmark's own, with room there for a crowd's connections:
+// every local port, and as many descriptors as this process may have, which it returns.
+// Throws when no private network can be made.
+long EnterCrowdNetwork();
+
+// The value below which this fraction of the values lie; 0 for none.
+double Percentile(std::vector<double> values, double fraction);
+// A number as %g writes it.
+std::string Number(double value);
 
 // A store at `path` with the built-in bank and `players` accounts named PlayerName(i), all
 // with the password "bench" (one Argon2id hash, made once: the server still verifies every

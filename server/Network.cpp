@@ -6,13 +6,6 @@
 namespace server {
 namespace {
 
-asio::ip::address Unmapped(asio::ip::address address)
-{
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
-    return address;
-}
-
 // One PROXY header being read: the connection, what has come of the header, and the
 // deadline that closes a proxy connection whose header does not arrive.
 struct PendingHeader {
@@ -121,7 +114,7 @@ void Network::Accept()
         asio::error_code peerError;  // set when the client has already gone: nobody to serve
         if (const auto peer = socket.remote_endpoint(peerError); !peerError) {
             if (proxies_.Trusts(peer.address()))
-                ReadProxyHeader(std::move(socket), Unmapped(peer.address()).to_string());
+                ReadProxyHeader(std::move(socket), TrustedProxies::Unmapped(peer.address()).to_string());
             else
                 Admit(std::move(socket), peer);
         }
@@ -178,7 +171,7 @@ void Network::ReadProxyHeader(asio::ip::tcp::socket socket, const std::string& p
 void Network::Admit(asio::ip::tcp::socket socket, const asio::ip::tcp::endpoint& client)
 {
     const ConnectionId id = nextId_++;
-    const std::string address = Unmapped(client.address()).to_string();
+    const std::string address = TrustedProxies::Unmapped(client.address()).to_string();
     if (!owner_->OnOpened(id, address, address + ":" + std::to_string(client.port())))
         return;
     IoThread& thread = ThreadOf(id);

@@ -7,16 +7,13 @@
 #include <stdexcept>
 
 namespace server {
-namespace {
 
-asio::ip::address Unmapped(asio::ip::address address)
+asio::ip::address TrustedProxies::Unmapped(asio::ip::address address)
 {
     if (address.is_v6() && address.to_v6().is_v4_mapped())
         return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
     return address;
 }
-
-}  // namespace
 
 TrustedProxies::TrustedProxies(const std::string& list)
 {

@@ -16,6 +16,8 @@ public:
     explicit TrustedProxies(const std::string& list);
 
     bool Empty() const { return networks_.empty(); }
+    // An IPv4 client seen through an IPv6 socket (::ffff:a.b.c.d) as its IPv4 address.
+    static asio::ip::address Unmapped(asio::ip::address address);
     // An IPv4 client seen through an IPv6 socket (::ffff:a.b.c.d) counts as its IPv4 address.
     bool Trusts(asio::ip::address address) const;
 

@@ -236,8 +236,9 @@ TEST_F(Cluster, ThreeNodesPlayOneGame)
         }
         for (const wire::TopTenRow& row : tables.front())
             for (const auto& player : players) {
-                if (row.player == player->name)
+                if (row.player == player->name) {
                     EXPECT_EQ(row.score, player->Shown()) << row.player << " before question " << number;
+                }
             }
 
         for (std::size_t i = 0; i < players.size(); ++i) {
@@ -265,6 +266,21 @@ TEST_F(Cluster, ThreeNodesPlayOneGame)
     EXPECT_EQ(store.Count("SELECT count(*) FROM results r JOIN players p ON p.id = r.player_id "
                           "WHERE p.name LIKE 'Bot%'"),
               3);
+}
+
+TEST_F(Cluster, ASecondLoginOnAnotherNodeClosesTheFirst)
+{
+    auto players = Players(1);
+    const int first = NodeOf("p0");
+    // The balancer sends the next connection to a node with fewer, so another one.
+    WireClient again;
+    again.Login("p0", "pw-p0");
+    const int second = NodeOf("p0");
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(players[0]->client().ClosedWithin(5s)) << "one session per name across the cluster";
+    EXPECT_TRUE(nodes[first]->WaitForLog("\"p0\" from ")) << nodes[first]->Log();
+    EXPECT_TRUE(nodes[first]->WaitForLog("the player logged in on another node; this connection was closed"))
+        << nodes[first]->Log();
 }
 
 TEST_F(Cluster, TheGameGoesOnWhenTheClocksNodeDies)
