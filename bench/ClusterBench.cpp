@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kSettleSeconds = 1;
 constexpr std::uint16_t kStatusPort = 8080;
 
 // Nodes listen on 127.1.0.N, apart from the players' own source addresses in 127.0.0.0/24.
@@ -74,22 +73,10 @@ public:
         std::vector<std::unique_ptr<server_test::ServerProcess>> servers;
         const int count = std::max(nodes, 1);
         for (int i = 0; i < count; ++i) {
-            std::vector<std::string> arguments = {"--db",
-                                                  directory + "/bench.db",
-                                                  "--address",
-                                                  NodeAddress(i),
-                                                  "--status-port",
-                                                  std::to_string(kStatusPort),
-                                                  "--status-address",
-                                                  NodeAddress(i),
-                                                  "--question-seconds",
-                                                  bench::Number(options_.questionSeconds),
-                                                  "--settle-seconds",
-                                                  bench::Number(kSettleSeconds),
-                                                  "--game-pause-seconds",
-                                                  "2",
-                                                  "--questions-per-game",
-                                                  "15"};
+            std::vector<std::string> arguments = bench::CrowdGameArguments(options_);
+            arguments.insert(arguments.end(),
+                             {"--db", directory + "/bench.db", "--address", NodeAddress(i), "--status-port",
+                              std::to_string(kStatusPort), "--status-address", NodeAddress(i)});
             if (nodes > 0)
                 arguments.insert(arguments.end(), {"--cluster", redis->Url(), "--node", "n" + std::to_string(i)});
             servers.push_back(std::make_unique<server_test::ServerProcess>(
@@ -161,7 +148,7 @@ int main(int argc, char** argv)
         std::printf(
             "%d questions measured per run, one every %g s; the players are one process, one thread,\n"
             "spread evenly over the nodes; the nodes share one redis-server and one store\n\n",
-            options.questions, options.questionSeconds + kSettleSeconds);
+            options.questions, options.questionSeconds + bench::kCrowdSettleSeconds);
         std::printf(
             "fan-out in ms from the first player receiving a QUESTION to each player (each) and to the last\n"
             "(last); redis/q: Redis commands a question costs, all nodes together; top ten: ms from a node's\n"

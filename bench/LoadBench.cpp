@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kSettleSeconds = 1;
 constexpr int kLoginSample = 200;  // logins per size of the hashing pool
 constexpr int kPageBlocks = 4;     // with --page: without the page, with it, without, with
 constexpr std::uint16_t kStatusPort = 8080;
@@ -158,7 +157,8 @@ public:
                 "                 the live view open in chromium (%.1f%% of a core) against the same server without "
                 "it: last.med %.3fx, last.p99 %.3fx, each.p99 %.3fx\n",
                 100.0 * server.browserCpu, ratio(0.5), ratio(0.99),
-                bench::Percentile(server.withPage->fanOut.each, 0.99) / bench::Percentile(server.measured.fanOut.each, 0.99));
+                bench::Percentile(server.withPage->fanOut.each, 0.99) /
+                    bench::Percentile(server.measured.fanOut.each, 0.99));
         }
         std::fflush(stdout);
     }
@@ -175,7 +175,7 @@ private:
     Measured Floor(int players)
     {
         const auto period =
-            std::chrono::milliseconds(static_cast<int>(1000 * (options_.questionSeconds + kSettleSeconds)));
+            std::chrono::milliseconds(static_cast<int>(1000 * (options_.questionSeconds + bench::kCrowdSettleSeconds)));
         bench::FloorSender sender(wire::kGamePort, server::Cores(), BankQuestions(options_.questions + 2), period);
         bench::SimulatedPlayers crowd({players, options_.questionSeconds, 42});
         crowd.LogIn();
@@ -187,16 +187,8 @@ private:
         const std::string directory = Directory(std::to_string(players));
         const std::string db = directory + "/bench.db";
         bench::PrepareStore(db, players);
-        std::vector<std::string> arguments = {"--db",
-                                              db,
-                                              "--question-seconds",
-                                              bench::Number(options_.questionSeconds),
-                                              "--settle-seconds",
-                                              bench::Number(kSettleSeconds),
-                                              "--game-pause-seconds",
-                                              "2",
-                                              "--questions-per-game",
-                                              "15"};
+        std::vector<std::string> arguments = bench::CrowdGameArguments(options_);
+        arguments.insert(arguments.end(), {"--db", db});
         if (page_)
             arguments.insert(arguments.end(), {"--status-port", std::to_string(kStatusPort), "--operator-token-file",
                                                directory + "/operator-token"});
@@ -209,8 +201,7 @@ private:
         loginSeconds += crowd.LogIn();
         const long allKiB = bench::StatsOf(server.Pid()).residentKiB;
 
-        ServerMeasured result =
-            page_ ? WithAndWithoutPage(crowd, server.Pid(), directory) : Play(crowd, server.Pid());
+        ServerMeasured result = page_ ? WithAndWithoutPage(crowd, server.Pid(), directory) : Play(crowd, server.Pid());
         server.Terminate();
         result.kibPerConnection = static_cast<double>(allKiB - halfKiB) / (players - half);
         result.loginsPerSecond = players / loginSeconds;
@@ -244,8 +235,7 @@ private:
             withSeconds += Seconds(start);
         }
         without.withPage = with.measured;
-        without.pageThreads =
-            std::regex_replace(with.threads, std::regex("while playing"), "with the page open");
+        without.pageThreads = std::regex_replace(with.threads, std::regex("while playing"), "with the page open");
         without.browserCpu = browserSeconds / withSeconds;
         return without;
     }
@@ -312,7 +302,7 @@ int main(int argc, char** argv)
             "measured before and after the server; the server's ratio is to both floor runs together\n",
             server::Cores());
         std::printf("%d questions measured per run, one every %g s; the players are one process, one thread\n\n",
-                    options.questions, options.questionSeconds + kSettleSeconds);
+                    options.questions, options.questionSeconds + bench::kCrowdSettleSeconds);
         Benchmark benchmark(options, withPage);
         benchmark.LoginScaling();
         std::printf(

@@ -43,6 +43,14 @@ CrowdOptions ParseCrowdOptions(int argc, char** argv, CrowdOptions options)
     return options;
 }
 
+std::vector<std::string> CrowdGameArguments(const CrowdOptions& options)
+{
+    return {"--question-seconds",   Number(options.questionSeconds),
+            "--settle-seconds",     Number(kCrowdSettleSeconds),
+            "--game-pause-seconds", "2",
+            "--questions-per-game", "15"};
+}
+
 long EnterCrowdNetwork()
 {
     const std::string error = test_support::EnterPrivateNetwork();

@@ -31,6 +31,12 @@ struct CrowdOptions {
 };
 CrowdOptions ParseCrowdOptions(int argc, char** argv, CrowdOptions defaults);
 
+// The seconds between a question's end and the next, in every crowd benchmark.
+constexpr int kCrowdSettleSeconds = 1;
+// The server's options for a crowd's game at the options' pace: a question every
+// questionSeconds + kCrowdSettleSeconds, games of 15 with short pauses.
+std::vector<std::string> CrowdGameArguments(const CrowdOptions& options);
+
 // Into a private network of the benchmark's own, with room there for a crowd's connections:
 // every local port, and as many descriptors as this process may have, which it returns.
 // Throws when no private network can be made.
